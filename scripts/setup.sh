@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian and npm package the project needs. Fast when all is present.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+apt_packages=(
+  build-essential cmake ninja-build pkg-config git
+  libsqlite3-dev sqlite3 libfreetype-dev libharfbuzz-dev libfribidi-dev libicu-dev
+  libpng-dev libssl-dev nlohmann-json3-dev libfmt-dev libspdlog-dev libcurl4-openssl-dev
+  libtbb-dev libfontconfig-dev fontconfig libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+  libwoff-dev libbrotli-dev libsecret-1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth dbus dbus-x11 webkit2gtk-driver
+  python3-fonttools chromium openssl
+)
+
+missing=()
+for p in "${apt_packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if ! command -v node >/dev/null || (( $(node -p 'process.versions.node.split(".")[0]') < 20 )); then
+  echo "setup: node 20 or newer is required" >&2
+  exit 1
+fi
+
+if [[ -f "$root/frontend/package-lock.json" ]]; then
+  stamp="$root/frontend/node_modules/.zelk-lock"
+  if [[ ! -f "$stamp" ]] || ! cmp -s "$stamp" "$root/frontend/package-lock.json"; then
+    (cd "$root/frontend" && npm ci --no-audit --no-fund)
+    cp "$root/frontend/package-lock.json" "$stamp"
+  fi
+fi

@@ -1,0 +1,13 @@
+#include "app/command_table.h"
+
+#include "commands/shell_commands.h"
+
+namespace zelk::app {
+
+commands::Dispatcher build_dispatcher() {
+    commands::Dispatcher d;
+    commands::register_shell_commands(d);
+    return d;
+}
+
+}  // namespace zelk::app

@@ -1,0 +1,18 @@
+#include "app/headless.h"
+
+#include "platform/paths.h"
+
+namespace zelk::app {
+
+Result<AppState> make_headless_state(const std::filesystem::path& data_dir,
+                                     std::shared_ptr<platform::EventSink> events) {
+    AppState state;
+    state.app.app_data_dir = data_dir;
+    state.app.log_dir = data_dir / "logs";
+    state.app.config_dir = data_dir / "config";
+    state.app.resources_dir = platform::resources_dir();
+    state.app.events = std::move(events);
+    return state;
+}
+
+}  // namespace zelk::app

@@ -1,0 +1,14 @@
+#pragma once
+// The state a command needs, set up without a window: what zelk-cli and tests drive.
+#include <filesystem>
+#include <memory>
+
+#include "app/state.h"
+
+namespace zelk::app {
+
+// `data_dir` stands for the application-data folder; logs go to `data_dir/logs`.
+Result<AppState> make_headless_state(const std::filesystem::path& data_dir,
+                                     std::shared_ptr<platform::EventSink> events);
+
+}  // namespace zelk::app

@@ -1,0 +1,73 @@
+// Developer and test driver: runs commands through the real dispatcher without a window.
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/command_table.h"
+#include "app/headless.h"
+#include "app/logging.h"
+#include "app/panic.h"
+
+namespace {
+
+class StderrEvents final : public zelk::platform::EventSink {
+public:
+    void emit(std::string_view name, const zelk::Json& payload) override {
+        std::lock_guard lock(mutex_);
+        std::cerr << "event " << name << ' '
+                  << payload.dump(-1, ' ', false, zelk::Json::error_handler_t::replace) << std::endl;
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+int usage() {
+    std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'\n";
+    return 2;
+}
+
+int invoke(const std::filesystem::path& data_dir, const std::string& name, const std::string& payload_text) {
+    zelk::app::init_logging({.log_dir = data_dir / "logs", .to_stdout = false});
+    zelk::Json payload;
+    try {
+        payload = zelk::Json::parse(payload_text);
+    } catch (const zelk::Json::exception& e) {
+        std::cerr << "invalid JSON payload: " << e.what() << '\n';
+        return 2;
+    }
+    auto state = zelk::app::make_headless_state(data_dir, std::make_shared<StderrEvents>());
+    if (!state.ok()) {
+        std::cerr << state.error().display() << '\n';
+        return 1;
+    }
+    auto dispatcher = zelk::app::build_dispatcher();
+    auto reply = dispatcher.invoke(name, payload, state.value());
+    if (!reply.ok) {
+        std::cerr << reply.error_text << '\n';
+        return 1;
+    }
+    std::cout << reply.json << '\n';
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zelk::app::install_panic_hook();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::filesystem::path data_dir;
+    size_t i = 0;
+    if (i + 1 < args.size() && args[i] == "--data-dir") {
+        data_dir = args[i + 1];
+        i += 2;
+    }
+    if (i < args.size() && args[i] == "invoke") {
+        if (data_dir.empty() || i + 1 >= args.size()) return usage();
+        std::string payload = i + 2 < args.size() ? args[i + 2] : "{}";
+        return invoke(data_dir, args[i + 1], payload);
+    }
+    return usage();
+}

@@ -1,0 +1,73 @@
+#include "platform/paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/identity.h"
+
+namespace zelk::platform {
+namespace {
+
+const char* env(const char* name) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? v : nullptr;
+}
+
+Result<fs::path> home_based(const char* xdg_var, const char* home_suffix) {
+    if (const char* xdg = env(xdg_var)) return fs::path(xdg) / app::kIdentifier;
+    if (const char* home = env("HOME")) return fs::path(home) / home_suffix / app::kIdentifier;
+    return AppError::message(std::string("neither ") + xdg_var + " nor HOME is set");
+}
+
+fs::path or_temp(Result<fs::path> dir, const char* leaf) {
+    if (dir.ok()) return dir.value();
+    return fs::temp_directory_path() / "zelk" / leaf;
+}
+
+}  // namespace
+
+Result<fs::path> app_data_dir() {
+    if (const char* appdata = env("APPDATA")) return fs::path(appdata) / app::kIdentifier;
+    return home_based("XDG_DATA_HOME", ".local/share");
+}
+
+fs::path app_data_dir_or_temp() {
+    auto dir = app_data_dir();
+    return dir.ok() ? dir.value() : fs::temp_directory_path() / "zelk";
+}
+
+fs::path local_data_dir() {
+    if (const char* local = env("LOCALAPPDATA")) return fs::path(local) / app::kIdentifier;
+    return or_temp(home_based("XDG_STATE_HOME", ".local/state"), "state");
+}
+
+fs::path log_dir() { return local_data_dir() / "logs"; }
+
+fs::path config_dir() { return or_temp(home_based("XDG_CONFIG_HOME", ".config"), "config"); }
+
+fs::path system_fonts_dir() {
+    if (const char* windir = env("WINDIR")) return fs::path(windir) / "Fonts";
+    return "/usr/share/fonts";
+}
+
+fs::path executable_path() {
+    std::error_code ec;
+    auto p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : p;
+}
+
+fs::path resources_dir() {
+    auto exe = executable_path();
+    if (!exe.empty()) {
+        auto beside = exe.parent_path() / "resources";
+        std::error_code ec;
+        if (fs::is_directory(beside, ec)) return beside;
+        auto installed = exe.parent_path().parent_path() / "share" / "zelk" / "resources";
+        if (fs::is_directory(installed, ec)) return installed;
+    }
+    return fs::path(ZELK_SOURCE_DIR) / "resources";
+}
+
+}  // namespace zelk::platform

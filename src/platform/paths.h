@@ -1,0 +1,27 @@
+#pragma once
+// Where the program keeps its files. Environment variables come first so that tests and
+// portable set-ups never touch a user's real folders.
+#include <filesystem>
+
+#include "app/error.h"
+
+namespace zelk::platform {
+
+namespace fs = std::filesystem;
+
+// $APPDATA/<id>, else $XDG_DATA_HOME/<id>, else ~/.local/share/<id>. Neither created nor tested.
+Result<fs::path> app_data_dir();
+// app_data_dir(), or `zelk` in the temporary folder when it cannot be resolved.
+fs::path app_data_dir_or_temp();
+// $LOCALAPPDATA/<id>, else $XDG_STATE_HOME/<id>, else ~/.local/state/<id>.
+fs::path local_data_dir();
+fs::path log_dir();
+// $XDG_CONFIG_HOME/<id>, else ~/.config/<id>.
+fs::path config_dir();
+// $WINDIR/Fonts when WINDIR is set, else the system font folder.
+fs::path system_fonts_dir();
+// `resources/` beside the executable, else the installed share folder.
+fs::path resources_dir();
+fs::path executable_path();
+
+}  // namespace zelk::platform

@@ -1,0 +1,43 @@
+// zelk-cli drives the real dispatcher; these run the built binary.
+#include <gtest/gtest.h>
+
+#include "app/json.h"
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace zelk::test {
+namespace {
+
+TEST(Cli, PingGetLogPathAndUnknownCommand) {
+    TempDir dir;
+    auto ping = run_cli_invoke(dir.path(), "ping", "{}");
+    EXPECT_EQ(ping.exit_code, 0) << ping.err;
+    EXPECT_EQ(ping.out, "\"zelk-live-ok\"\n");
+    EXPECT_EQ(ping.out.size(), 12u + 3u);
+
+    auto path = run_cli_invoke(dir.path(), "get_log_path", R"({"ignored":true})");
+    EXPECT_EQ(path.exit_code, 0) << path.err;
+    EXPECT_EQ(path.out, Json(dir.path().string()).dump() + "\n");
+
+    auto unknown = run_cli_invoke(dir.path(), "Ping", "{}");
+    EXPECT_EQ(unknown.exit_code, 1);
+    EXPECT_EQ(unknown.err, "Command Ping not found\n");
+    EXPECT_TRUE(unknown.out.empty());
+}
+
+TEST(Cli, LogsGoToTheDataDirectory) {
+    TempDir dir;
+    run_cli_invoke(dir.path(), "ping", "{}");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "logs"));
+}
+
+TEST(Cli, MalformedPayloadIsAClearError) {
+    TempDir dir;
+    auto r = run_cli_invoke(dir.path(), "ping", "{not json");
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find("invalid JSON payload"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace zelk::test

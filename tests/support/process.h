@@ -1,0 +1,21 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zelk::test {
+
+struct ProcessResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end with extra environment variables, capturing both outputs.
+ProcessResult run_process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {});
+
+// zelk-cli --data-dir DIR invoke NAME PAYLOAD
+ProcessResult run_cli_invoke(const std::string& data_dir, const std::string& name, const std::string& payload,
+                             const std::map<std::string, std::string>& env = {});
+
+}  // namespace zelk::test
