@@ -7,6 +7,7 @@
 
 #include "app/logging.h"
 #include "app/panic.h"
+#include "db/utf8.h"
 
 namespace zelk::db {
 
@@ -156,6 +157,44 @@ std::span<const std::uint8_t> Statement::column_blob_view(int col) const {
 std::vector<std::uint8_t> Statement::column_blob(int col) const {
     auto view = column_blob_view(col);
     return {view.begin(), view.end()};
+}
+
+AppError Statement::wrong_type(int col) const {
+    static constexpr const char* kTypeNames[] = {"", "Integer", "Real", "Text", "Blob", "Null"};
+    const char* name = sqlite3_column_name(stmt_, col);
+    return AppError::database(fmt::format("invalid column type {} at index {}, name {}",
+                                          kTypeNames[column_type(col)], col, name ? name : "?"));
+}
+
+Result<std::string> Statement::get_text(int col) const {
+    if (column_type(col) != SQLITE_TEXT) return wrong_type(col);
+    auto view = column_text_view(col);
+    if (!is_valid_utf8(view)) {
+        const char* name = sqlite3_column_name(stmt_, col);
+        return AppError::database(fmt::format("invalid UTF-8 text at index {}, name {}", col, name ? name : "?"));
+    }
+    return std::string(view);
+}
+
+Result<std::string> Statement::get_optional_text(int col) const {
+    if (column_type(col) == SQLITE_NULL) return std::string();
+    return get_text(col);
+}
+
+Result<std::int64_t> Statement::get_int64(int col) const {
+    if (column_type(col) != SQLITE_INTEGER) return wrong_type(col);
+    return column_int64(col);
+}
+
+Result<double> Statement::get_double(int col) const {
+    int type = column_type(col);
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return wrong_type(col);
+    return column_double(col);
+}
+
+Result<std::span<const std::uint8_t>> Statement::get_blob(int col) const {
+    if (column_type(col) != SQLITE_BLOB) return wrong_type(col);
+    return column_blob_view(col);
 }
 
 // ---- Connection ----

@@ -71,10 +71,19 @@ public:
     std::vector<std::uint8_t> column_blob(int col) const;
     std::span<const std::uint8_t> column_blob_view(int col) const;  // valid until the next step/reset
 
+    // Typed reads for rows: the stored class must match (TEXT, INTEGER, BLOB; REAL also takes an
+    // INTEGER), texts must be valid UTF-8, else AppError::database naming the column.
+    Result<std::string> get_text(int col) const;
+    Result<std::string> get_optional_text(int col) const;  // NULL gives ""
+    Result<std::int64_t> get_int64(int col) const;
+    Result<double> get_double(int col) const;
+    Result<std::span<const std::uint8_t>> get_blob(int col) const;  // valid until the next step/reset
+
     sqlite3_stmt* raw() const { return stmt_; }
 
 private:
     Statement& remember(int rc);
+    AppError wrong_type(int col) const;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     int bind_error_ = 0;
