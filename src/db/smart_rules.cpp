@@ -5,6 +5,9 @@
 #include <limits>
 #include <utility>
 
+#include "db/db.h"
+#include "db/font_store.h"
+
 namespace zelk::db {
 namespace {
 
@@ -219,6 +222,31 @@ Result<RuleCondition> rule_condition(std::string_view text) {
     }
     if (out.params.empty()) return refused();
     return out;
+}
+
+Result<std::vector<FontRecord>> smart_collection_fonts(Connection& conn, std::string_view rule_text) {
+    ZELK_TRY(auto cond, rule_condition(rule_text));
+    ZELK_TRY(auto st, conn.prepare("SELECT " + std::string(FONT_COLUMNS) + " FROM fonts WHERE " + cond.where +
+                                   " ORDER BY family_name COLLATE NOCASE, subfamily_name COLLATE NOCASE"));
+    for (std::size_t i = 0; i < cond.params.size(); ++i) {
+        int index = static_cast<int>(i + 1);
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::int64_t>) st.bind_int64(index, v);
+                else if constexpr (std::is_same_v<T, double>) st.bind_double(index, v);
+                else st.bind_text(index, v);
+            },
+            cond.params[i]);
+    }
+    std::vector<FontRecord> fonts;
+    while (true) {
+        ZELK_TRY(bool row, st.step());
+        if (!row) break;
+        ZELK_TRY(auto font, font_from_row(st));
+        fonts.push_back(std::move(font));
+    }
+    return fonts;
 }
 
 }  // namespace zelk::db

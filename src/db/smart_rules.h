@@ -11,8 +11,11 @@
 
 #include "app/error.h"
 #include "app/json.h"
+#include "db/font_record.h"
 
 namespace zelk::db {
+
+class Connection;
 
 inline constexpr const char* INVALID_RULE = "invalid smart-collection rule";
 
@@ -47,5 +50,9 @@ std::optional<RuleParam> rule_value_to_sql(const Json& value);
 
 // Builds the condition of a rule text, or refuses it with "invalid smart-collection rule".
 Result<RuleCondition> rule_condition(std::string_view text);
+
+// The fonts a rule selects, by family then style name ignoring ASCII case. The one evaluator
+// for listing and activating a smart collection; the caller holds the Db lock.
+Result<std::vector<FontRecord>> smart_collection_fonts(Connection& conn, std::string_view rule_text);
 
 }  // namespace zelk::db

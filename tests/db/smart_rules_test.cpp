@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "support/catalog_fixture.h"
+
 namespace zelk::db {
 namespace {
 
@@ -106,6 +108,87 @@ TEST(SmartRules, ValueConversion) {
     EXPECT_FALSE(rule_value_to_sql(Json()).has_value());
     EXPECT_FALSE(rule_value_to_sql(Json::array()).has_value());
     EXPECT_FALSE(rule_value_to_sql(Json::object()).has_value());
+}
+
+// Fonts chosen so that every row of the evaluation table tells cases apart.
+struct RuleCatalog : test::CatalogFixture {
+    RuleCatalog() {
+        add_font({.id = "k", .family = "Kelp Sans", .weight_class = 400, .is_variable = true, .license_type = "ofl"});
+        add_font({.id = "s", .family = "SANSKRIT DISPLAY", .category = "display", .weight_class = 700, .is_variable = true});
+        add_font({.id = "a", .family = "abc", .category = "serif", .weight_class = 400, .license_type = "mit"});
+        add_font({.id = "bb", .family = "Bodoni", .subfamily = "bold", .category = "serif", .weight_class = 600,
+                  .is_variable = true});
+        add_font({.id = "ba", .family = "bodoni", .subfamily = "Black", .category = "serif", .weight_class = 900});
+        add_font({.id = "m", .family = "Mono Light", .category = "monospace", .weight_class = 300,
+                  .license_type = "apache"});
+    }
+    // The ids a smart collection with this rule lists, in list order.
+    Result<std::vector<std::string>> select(const std::string& rule) {
+        Json created = ok("create_collection", Json{{"name", "r"}, {"collectionType", "smart"}, {"ruleJson", rule}}.dump());
+        auto r = call("list_collection_fonts", Json{{"collectionId", created}}.dump());
+        if (!r.ok) return AppError::message(r.error_text);
+        std::vector<std::string> ids;
+        for (const auto& f : Json::parse(r.json)) ids.push_back(f["id"].get<std::string>());
+        return ids;
+    }
+};
+
+TEST(SmartRuleEvaluation, SelectsFontsInFamilyThenStyleOrder) {
+    RuleCatalog cat;
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {R"({"rules":[{"field":"category","op":"eq","value":"serif"}]})", {"a", "ba", "bb"}},
+        {R"({"rules":[{"field":"isVariable","op":"eq","value":true},{"field":"weightClass","op":"gt","value":500}]})",
+         {"bb", "s"}},
+        {R"({"rules":[{"field":"isVariable","op":"eq","value":false}]})", {"a", "ba", "m"}},
+        {R"({"rules":[{"field":"familyName","op":"contains","value":"sans"}]})", {"k", "s"}},
+        {R"({"rules":[{"field":"familyName","op":"contains","value":"a_c"}]})", {"a"}},
+        {R"({"rules":[{"field":"familyName","op":"eq","value":"bodoni"}]})", {"ba"}},
+        {R"({"rules":[{"field":"licenseType","op":"ne","value":"ofl"}]})", {"a", "m"}},
+        {R"({"rules":[{"field":"licenseType","op":"eq","value":"ofl"}]})", {"k"}},
+        {R"({"rules":[{"field":"weightClass","op":"eq","value":400.0}]})", {"a", "k"}},
+        {R"({"rules":[{"field":"weightClass","op":"eq","value":"400"}]})", {"a", "k"}},
+        {R"({"rules":[{"field":"weightClass","op":"lt","value":350.5}]})", {"m"}},
+        {R"({"rules":[{"field":"category","op":"like","value":"x"},{"field":"category","op":"eq","value":"display"}]})",
+         {"s"}},
+        {R"([[["category","eq","monospace"]]])", {"m"}},
+        {R"({"rules":[{"field":"category","op":"eq","value":"Serif"}]})", {}},
+        {R"({"rules":[{"field":"familyName","op":"eq","value":"x'; DROP TABLE fonts; --"}]})", {}},
+    };
+    for (const auto& [rule, want] : cases) {
+        auto got = cat.select(rule);
+        ASSERT_TRUE(got.ok()) << rule << ": " << got.error().display();
+        EXPECT_EQ(got.value(), want) << rule;
+    }
+    EXPECT_EQ(cat.count("SELECT COUNT(*) FROM fonts"), 6);
+}
+
+TEST(SmartRuleEvaluation, RefusedRulesAndSqlInRulesChangeNothing) {
+    RuleCatalog cat;
+    for (const char* rule : {
+             R"({"rules":[]})",
+             R"({"rules":[{"field":"size","op":"eq","value":1}]})",
+             R"({"rules":[{"field":"weightClass","op":"eq","value":null}]})",
+             R"({"rules":[{"field":"size","op":"eq"}]})",
+             R"({"rules":[{"field":"family_name; DROP TABLE fonts","op":"eq","value":"x"}]})",
+             R"({"rules":[{"field":"familyName","op":"eq 1 OR 1=1; DROP TABLE fonts; --","value":"x"}]})",
+             "family_name; DROP TABLE fonts",
+         }) {
+        auto got = cat.select(rule);
+        ASSERT_FALSE(got.ok()) << rule;
+        EXPECT_EQ(got.error().detail, "invalid smart-collection rule") << rule;
+    }
+    EXPECT_EQ(cat.count("SELECT COUNT(*) FROM fonts"), 6);
+    // The stored rule text stays as it was given.
+    EXPECT_EQ(cat.count("SELECT COUNT(*) FROM collections WHERE rule_json = 'family_name; DROP TABLE fonts'"), 1);
+}
+
+TEST(SmartRuleEvaluation, AnAndChainPastSqliteDepthIsADatabaseError) {
+    RuleCatalog cat;
+    Json clauses = Json::array();
+    for (int i = 0; i < 1100; ++i) clauses.push_back({{"field", "weightClass"}, {"op", "gt"}, {"value", 0}});
+    auto got = cat.select(Json{{"rules", clauses}}.dump());
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().detail.rfind("database error: ", 0), 0u) << got.error().detail;
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#include "commands/collection_commands.h"
+
+#include "commands/sync_runs.h"
+#include "db/collections.h"
+#include "db/font_json.h"
+
+namespace zelk::commands {
+namespace {
+
+// Replies null after a change, running the sync hook only when the change succeeded.
+Result<Json> null_after_change(db::Db& db, Status done) {
+    if (!done.ok()) return done.take_error();
+    run_sync_hook(db);
+    return Json();
+}
+
+Result<Json> list_collections(CommandContext& c) {
+    auto parent_id = c.opt_arg<std::int64_t>("parentId");
+    auto guard = c.db().conn();
+    ZELK_TRY(auto collections, db::list_collections(*guard, parent_id));
+    Json out = Json::array();
+    for (const auto& col : collections) out.push_back(db::collection_to_json(col));
+    return out;
+}
+
+Result<Json> create_collection(CommandContext& c) {
+    auto name = c.arg<std::string>("name");
+    auto type = c.arg<std::string>("collectionType");
+    auto rule_json = c.opt_arg<std::string>("ruleJson");
+    auto parent_id = c.opt_arg<std::int64_t>("parentId");
+    std::optional<std::string_view> rule;
+    if (rule_json) rule = *rule_json;
+    ZELK_TRY(auto id, db::create_collection(c.db(), name, type, rule, parent_id));
+    return Json(id);
+}
+
+Result<Json> rename_collection(CommandContext& c) {
+    auto id = c.arg<std::int64_t>("id");
+    auto name = c.arg<std::string>("name");
+    Status done = [&]() -> Status {
+        auto guard = c.db().conn();
+        ZELK_TRY(auto st, guard->prepare("UPDATE collections SET name = ? WHERE id = ?"));
+        st.bind_text(1, name).bind_int64(2, id);
+        return st.exec();
+    }();
+    return null_after_change(c.db(), std::move(done));
+}
+
+Result<Json> delete_collection(CommandContext& c) {
+    auto id = c.arg<std::int64_t>("id");
+    Status done = [&]() -> Status {
+        auto guard = c.db().conn();
+        // The cascades remove the whole subtree and every membership row in it.
+        ZELK_TRY(auto st, guard->prepare("DELETE FROM collections WHERE id = ?"));
+        st.bind_int64(1, id);
+        return st.exec();
+    }();
+    return null_after_change(c.db(), std::move(done));
+}
+
+Result<Json> add_font_to_collection(CommandContext& c) {
+    auto collection_id = c.arg<std::int64_t>("collectionId");
+    auto font_id = c.arg<std::string>("fontId");
+    Status done = [&]() -> Status {
+        auto guard = c.db().conn();
+        ZELK_CHECK(db::insert_collection_font(*guard, collection_id, font_id));
+        return app::ok_status();
+    }();
+    return null_after_change(c.db(), std::move(done));
+}
+
+Result<Json> add_fonts_to_collection(CommandContext& c) {
+    auto collection_id = c.arg<std::int64_t>("collectionId");
+    auto font_ids = c.arg<std::vector<std::string>>("fontIds");
+    if (font_ids.empty()) return Json(0);
+    Status done = [&]() -> Status {
+        auto guard = c.db().conn();
+        ZELK_TRY(auto tx, db::Transaction::begin(*guard));
+        for (const auto& font_id : font_ids) ZELK_CHECK(db::insert_collection_font(*guard, collection_id, font_id));
+        return tx.commit();
+    }();
+    if (!done.ok()) return done.take_error();
+    run_sync_hook(c.db());
+    // The length of the list, members already present and repeats included.
+    return Json(font_ids.size());
+}
+
+Result<Json> remove_font_from_collection(CommandContext& c) {
+    auto collection_id = c.arg<std::int64_t>("collectionId");
+    auto font_id = c.arg<std::string>("fontId");
+    auto guard = c.db().conn();
+    ZELK_TRY(auto st, guard->prepare("DELETE FROM collection_fonts WHERE collection_id = ? AND font_id = ?"));
+    st.bind_int64(1, collection_id).bind_text(2, font_id);
+    ZELK_CHECK(st.exec());
+    return Json();
+}
+
+Result<Json> list_collection_fonts(CommandContext& c) {
+    auto collection_id = c.arg<std::int64_t>("collectionId");
+    auto guard = c.db().conn();
+    ZELK_TRY(auto collection, db::get_collection(*guard, collection_id));
+    ZELK_TRY(auto fonts, db::collection_fonts(*guard, collection));
+    return db::fonts_to_json(fonts);
+}
+
+}  // namespace
+
+void register_collection_commands(Dispatcher& d) {
+    d.add("list_collections", list_collections);
+    d.add("create_collection", create_collection);
+    d.add("rename_collection", rename_collection);
+    d.add("delete_collection", delete_collection);
+    d.add("add_font_to_collection", add_font_to_collection);
+    d.add("add_fonts_to_collection", add_fonts_to_collection);
+    d.add("remove_font_from_collection", remove_font_from_collection);
+    d.add("list_collection_fonts", list_collection_fonts);
+}
+
+}  // namespace zelk::commands
