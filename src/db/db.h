@@ -168,7 +168,8 @@ public:
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
 
-    // Takes the lock; panics "db mutex poisoned" once a holder has unwound by panic.
+    // Takes the lock; panics "db mutex poisoned" once a holder has unwound by panic. Not
+    // re-entrant: release your guard before calling anything that takes the lock itself.
     DbGuard conn();
 
 private:

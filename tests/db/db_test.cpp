@@ -173,10 +173,20 @@ TEST(Db, NewerVersionIsLeftAlone) {
 
 TEST(Db, UnopenableFileIsADatabaseError) {
     TempDir dir;
-    std::ofstream(dir / "zelk.db") << "this is not a database file, just some text that is long enough";
-    auto db = Db::open(dir / "zelk.db");
-    ASSERT_FALSE(db.ok());
-    EXPECT_EQ(db.error().display().rfind("database error: ", 0), 0u) << db.error().display();
+    std::ofstream(dir / "junk.db") << "this is not a database file, just some text that is long enough";
+    struct Case {
+        std::filesystem::path path;
+        const char* display;
+    };
+    const Case cases[] = {
+        {dir / "junk.db", "database error: file is not a database"},
+        {dir / "missing" / "zelk.db", "database error: unable to open database file"},
+    };
+    for (const auto& c : cases) {
+        auto db = Db::open(c.path);
+        ASSERT_FALSE(db.ok()) << c.path;
+        EXPECT_EQ(db.error().display(), c.display);
+    }
 }
 
 TEST(Db, ForeignKeysCascadeAndUniqueHolds) {
