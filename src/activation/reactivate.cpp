@@ -6,6 +6,7 @@
 #include "app/identity.h"
 #include "app/logging.h"
 #include "db/activation_rows.h"
+#include "platform/font_change.h"
 
 namespace zelk::activation {
 namespace {
@@ -33,6 +34,7 @@ std::vector<std::pair<std::string, std::string>> temporary_fonts(db::Db& db) {
 
 std::shared_ptr<Registry> reactivate_temporary(db::Db& db) {
     auto registry = std::make_shared<Registry>();
+    platform::FontChangeBatch batch;
     // Paths are read under the catalog lock; the fonts load after it is released.
     for (const auto& [id, path] : temporary_fonts(db)) {
         auto font = install_font(id, path, ActivationScope::Temporary);

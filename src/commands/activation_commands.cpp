@@ -1,6 +1,7 @@
 #include "commands/activation_commands.h"
 
 #include <functional>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/logging.h"
 #include "db/activation_rows.h"
 #include "db/font_store.h"
+#include "platform/font_change.h"
 #include "tray/refresh.h"
 
 // The registry lock and the catalog lock are never held together here: registry operations
@@ -113,15 +115,18 @@ Result<Json> activate_fonts(CommandContext& c) {
     }
     std::uint64_t count = 0;
     std::vector<std::string> to_record;
-    for (const auto& [id, path] : fonts) {
-        auto font = activation::install_font(id, path, scope);
-        if (!font.ok()) {
-            app::log_warn(kTarget, "activate {} failed: {}", id, font.error().display());
-            continue;
+    {
+        platform::FontChangeBatch batch;
+        for (const auto& [id, path] : fonts) {
+            auto font = activation::install_font(id, path, scope);
+            if (!font.ok()) {
+                app::log_warn(kTarget, "activate {} failed: {}", id, font.error().display());
+                continue;
+            }
+            register_activation(registry, id, std::move(font).value());
+            ++count;
+            if (scope != ActivationScope::Process) to_record.push_back(id);
         }
-        register_activation(registry, id, std::move(font).value());
-        ++count;
-        if (scope != ActivationScope::Process) to_record.push_back(id);
     }
     if (!to_record.empty()) ZELK_CHECK(record_batch(db, to_record, scope));
     tray::refresh_menu(c.state());
@@ -155,6 +160,7 @@ Result<Json> deactivate_fonts(CommandContext& c) {
 
     std::uint64_t count = 0;
     std::unordered_set<std::string> not_held;
+    std::optional<platform::FontChangeBatch> batch(std::in_place);
     for (const auto& id : ids) {
         auto entry = registry.remove(id);
         if (!entry) {
@@ -172,6 +178,7 @@ Result<Json> deactivate_fonts(CommandContext& c) {
         ZELK_TRY(auto earlier, earlier_permanent_fonts(db, wanted));
         count += unload_earlier_permanent(earlier);
     }
+    batch.reset();
     if (!ids.empty()) {
         auto conn = db.conn();
         ZELK_TRY(auto tx, db::Transaction::begin(*conn));
@@ -188,6 +195,7 @@ Result<Json> deactivate_all_fonts(CommandContext& c) {
     auto& registry = c.registry();
 
     std::uint64_t count = 0;
+    std::optional<platform::FontChangeBatch> batch(std::in_place);
     auto snapshot = registry.active_ids();
     for (const auto& id : snapshot) {
         auto entry = registry.remove(id);
@@ -208,6 +216,7 @@ Result<Json> deactivate_all_fonts(CommandContext& c) {
         auto earlier = earlier_permanent_fonts(db, wanted);
         if (earlier.ok()) count += unload_earlier_permanent(earlier.value());
     }
+    batch.reset();
     {
         auto conn = db.conn();
         (void)conn->exec(include_permanent ? "DELETE FROM activation_state;"

@@ -153,7 +153,8 @@ TEST_F(ActivationCommands, SingleActivationFailures) {
     const Case cases[] = {
         {{{"id", "nope"}, {"scope", "Temporary"}}, "font not found: nope"},
         {{{"id", id}, {"scope", "Temporary"}}, "invalid scope: Temporary"},
-        {{{"id", id}}, "invalid args `scope` for command `activate_font`: command activate_font missing required key scope"},
+        {{{"id", id}},
+         "invalid args `scope` for command `activate_font`: command activate_font missing required key scope"},
     };
     for (const auto& c : cases) {
         auto r = call("activate_font", c.args);
