@@ -71,7 +71,7 @@ Result<ActiveFont> install_permanent(const std::string& font_id, const std::stri
     if (auto ec = platform::set_registration_value(store, registration_value_name(path), path)) {
         return undo(win32_error("RegSetValueExW", ec));
     }
-    store.lock.unlock();
+    store.close();
     platform::broadcast_font_change(platform::font_link_folder(FontLinkFolder::User));
     return ActiveFont{font_id, path, ActivationScope::Permanent};
 }
@@ -85,7 +85,7 @@ void uninstall_permanent(const ActiveFont& font) {
             app::log_warn(kTarget, "registration of {} not deleted: {}", font.path, ec.message());
         }
     }
-    if (store.lock.owns_lock()) store.lock.unlock();
+    store.close();
     if (unlinked.ok()) platform::broadcast_font_change(platform::font_link_folder(FontLinkFolder::User));
 }
 

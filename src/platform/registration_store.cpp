@@ -1,5 +1,11 @@
 #include "platform/registration_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "app/json.h"
 #include "app/logging.h"
 #include "platform/atomic_file.h"
@@ -25,7 +31,42 @@ std::error_code write_store(const RegistrationStore& store) {
     return write_file_atomically(store.file, text);
 }
 
+std::error_code lock_store_file(const std::filesystem::path& file, StoreFileLock& out) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) return ec;
+    std::string lock_path = file.string() + ".lock";
+    int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return {errno, std::generic_category()};
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        int err = errno;
+        ::close(fd);
+        return {err, std::generic_category()};
+    }
+    out = StoreFileLock();
+    out.fd = fd;
+    return {};
+}
+
 }  // namespace
+
+StoreFileLock& StoreFileLock::operator=(StoreFileLock&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0) ::close(fd);
+        fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+}
+
+StoreFileLock::~StoreFileLock() {
+    if (fd >= 0) ::close(fd);
+}
+
+void RegistrationStore::close() {
+    file_lock = StoreFileLock();
+    if (lock.owns_lock()) lock.unlock();
+}
 
 std::filesystem::path registration_store_path() { return config_dir() / kRegistrationStoreName; }
 
@@ -33,6 +74,7 @@ std::error_code open_registration_store(RegistrationStore& store) {
     store.lock = std::unique_lock(g_store_mutex);
     store.file = registration_store_path();
     store.values.clear();
+    if (auto ec = lock_store_file(store.file, store.file_lock)) return ec;
     std::error_code ec;
     std::string text = read_whole_file(store.file, ec);
     if (ec == std::errc::no_such_file_or_directory) return {};

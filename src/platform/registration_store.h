@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace zelk::platform {
 
@@ -14,10 +15,24 @@ inline constexpr const char* kRegistrationStoreName = "font-registrations.json";
 
 std::filesystem::path registration_store_path();
 
+// An exclusive lock on the store's lock file, which keeps other processes (zelk-cli beside the
+// app) from writing the store in between.
+struct StoreFileLock {
+    int fd = -1;
+    StoreFileLock() = default;
+    StoreFileLock(StoreFileLock&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    StoreFileLock& operator=(StoreFileLock&& other) noexcept;
+    ~StoreFileLock();
+};
+
 struct RegistrationStore {
     std::unique_lock<std::mutex> lock;
+    StoreFileLock file_lock;
     std::filesystem::path file;
     std::map<std::string, std::string> values;
+
+    // Lets other writers in again; the values stay readable.
+    void close();
 };
 
 // Opens the store (a missing file is an empty store). A file that cannot be read or is not a

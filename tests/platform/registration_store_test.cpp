@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "app/json.h"
 #include "support/font_env.h"
@@ -36,9 +37,11 @@ TEST(RegistrationStore, SetsAndDeletesOnlyItsOwnValue) {
         ASSERT_FALSE(delete_registration_value(store, "Inter (OpenType)", "/a/Inter.ttf"));
     }
     EXPECT_EQ(Json::parse(read(registration_store_path())), Json::object());
+    std::set<std::string> files;
     for (auto& e : std::filesystem::directory_iterator(registration_store_path().parent_path())) {
-        EXPECT_EQ(e.path().filename(), "font-registrations.json");
+        files.insert(e.path().filename().string());
     }
+    EXPECT_EQ(files, (std::set<std::string>{"font-registrations.json", "font-registrations.json.lock"}));
 }
 
 TEST(RegistrationStore, MalformedStoreIsAnErrorAndKept) {
