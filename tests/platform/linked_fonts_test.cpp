@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -123,6 +124,17 @@ TEST(LinkedFonts, MovedFileIsRelinked) {
     ASSERT_TRUE(link_font(FontLinkFolder::Login, "ee", first).ok());
     ASSERT_TRUE(link_font(FontLinkFolder::Login, "ee", moved).ok());
     EXPECT_EQ(std::filesystem::read_symlink(login_fonts_dir() / "ee.ttf"), moved);
+}
+
+TEST(FontFolders, LoginFolderFallsBackToAPrivateTempFolder) {
+    FontEnv env;
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(login_fonts_dir(),
+              std::filesystem::temp_directory_path() / ("com.zelk.ombrix-" + std::to_string(getuid())) / "fonts");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(user_fonts_dir(), env / "home/.local/share/fonts/com.zelk.ombrix");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(fontconfig_user_confd(), env / "home/.config/fontconfig/conf.d");
 }
 
 TEST(FontFolders, PrivateFolderMustBeOursAndClosed) {
