@@ -7,6 +7,7 @@
 #include "activation/registry.h"
 #include "app/state.h"
 #include "platform/app_fonts.h"
+#include "platform/linked_fonts.h"
 #include "platform/registration_store.h"
 #include "support/font_env.h"
 #include "support/tiny_font.h"
@@ -46,6 +47,26 @@ TEST(CloseHandler, UnloadsProcessAndTemporaryKeepsPermanent) {
     EXPECT_FALSE(platform::remove_app_font("aa01", process_path).ok());
     std::ifstream store(platform::registration_store_path());
     EXPECT_TRUE(store.good());
+}
+
+TEST(CloseHandler, AFailedUnloadDoesNotStopTheOthers) {
+    test::FontEnv env;
+    app::AppState state;
+    state.registry = std::make_shared<Registry>();
+    for (const char* family : {"ZelkCloseA", "ZelkCloseB"}) {
+        auto path = (env / (std::string(family) + ".ttf")).string();
+        ASSERT_TRUE(test::make_tiny_font(path, family));
+        auto active = install_font(family, path, ActivationScope::Temporary);
+        ASSERT_TRUE(active.ok());
+        state.registry->insert(family, *active, ActivationScope::Temporary);
+    }
+    auto stuck = platform::font_link_folder(platform::FontLinkFolder::Login) / "ZelkCloseA.ttf";
+    std::filesystem::remove(stuck);
+    std::filesystem::create_directory(stuck);
+
+    deactivate_on_close_requested(state);
+    EXPECT_TRUE(state.registry->active_ids().empty());
+    EXPECT_FALSE(test::fc_lists_family(env.vars(), "ZelkCloseB"));
 }
 
 }  // namespace
