@@ -2,8 +2,10 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <exception>
 
 #include "app/identity.h"
 #include "app/panic.h"
@@ -37,8 +39,8 @@ Json updater_settings() {
     updater["dialog"] = false;
     updater["endpoints"] = Json::array({"https://updates.zelk.app/api/latest.json"});
     updater["pubkey"] =
-        "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDQ2MzFCNUE0QTE0MDI3NUMKUldSY0owQ2hwTFV4UmpE"
-        "N0x1N0pNeVdCbkZ0b2pqR0pOWVJvVVNGczVKK0pJR1VCRkd6dlAK";
+        "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDQ2MzFCNUE0QTE0MDI3NUMKUldSY0owQ2hwTFV4UnZIYmI3V080"
+        "clNUYXY2M2doK0hvUngvNWh6UHN6VUtJRUk4VzB2QWxsVEIK";
     return updater;
 }
 
