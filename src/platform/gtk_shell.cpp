@@ -90,7 +90,11 @@ int run_shell(Shell& shell, int argc, char** argv) {
                                                                G_APPLICATION_NON_UNIQUE));
     }
     int status = g_application_run(G_APPLICATION(shell.app), argc, argv);
-    if (shell.restart_requested) relaunch(std::vector<std::string>(argv, argv + argc));
+    if (shell.restart_requested) {
+        // Give up the bus name first, or the new process would hand itself over to this one.
+        g_clear_object(&shell.app);
+        relaunch(std::vector<std::string>(argv, argv + argc));
+    }
     return shell.exit_code != 0 ? shell.exit_code : status;
 }
 

@@ -13,6 +13,9 @@
 
 namespace zelk::platform {
 
+// Sent to the page with {width, height} in logical pixels whenever the window's size changes.
+inline constexpr const char* kResizeEvent = "zelk://resize";
+
 struct ShellCallbacks {
     // Runs once the window exists and before it is shown; an error stops start-up.
     std::function<Status()> setup;

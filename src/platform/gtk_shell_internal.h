@@ -32,6 +32,7 @@ struct Shell {
     tbb::task_arena workers;
     tbb::task_group work;
     int next_listener_id = 1;
+    int last_width = 0, last_height = 0;
     int exit_code = 0;
     bool restart_requested = false;
 

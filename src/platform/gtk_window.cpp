@@ -86,7 +86,10 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
 
 gboolean on_configure(GtkWidget*, GdkEventConfigure* ev, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
-    shell.state.app.emit("zelk://resize", Json{{"width", ev->width}, {"height", ev->height}});
+    if (ev->width == shell.last_width && ev->height == shell.last_height) return FALSE;  // a move
+    shell.last_width = ev->width;
+    shell.last_height = ev->height;
+    shell.state.app.emit(kResizeEvent, Json{{"width", ev->width}, {"height", ev->height}});
     return FALSE;
 }
 

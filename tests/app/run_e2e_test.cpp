@@ -98,6 +98,18 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     EXPECT_EQ(wd->execute_async("const done = arguments[0]; window.__ZELK__.invoke('plugin:app|version').then(done);"),
               "1.1.0");
 
+    // Commands run off the main thread; every call still gets exactly its own reply.
+    Json many = wd->execute_async(R"JS(
+        const done = arguments[0];
+        const calls = [];
+        for (let i = 0; i < 40; i++)
+          calls.push(window.__ZELK__.invoke(i % 2 ? 'ping' : 'nope_' + i).then((v) => v, (e) => e));
+        Promise.all(calls).then(done);
+    )JS");
+    ASSERT_TRUE(many.is_array() && many.size() == 40) << many.dump();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(many[i], i % 2 ? Json("zelk-live-ok") : Json("Command nope_" + std::to_string(i) + " not found"));
+
     // The document's policy carries the inline script's hash and a fresh style nonce each time.
     Json csp = wd->execute_async(R"JS(
         const done = arguments[0];
