@@ -106,15 +106,15 @@ AppContext build_context(const AssetTable& assets) {
     return ctx;
 }
 
-std::optional<AppContext> build_context_on_large_stack(const AssetTable& assets) {
+std::optional<AppContext> build_context_on_large_stack(const std::function<AppContext()>& builder) {
     struct Job {
-        const AssetTable* assets;
+        const std::function<AppContext()>* builder;
         std::optional<AppContext> result;
-    } job{&assets, std::nullopt};
+    } job{&builder, std::nullopt};
     auto body = [](void* p) -> void* {
         auto* j = static_cast<Job*>(p);
         try {
-            j->result = build_context(*j->assets);
+            j->result = (*j->builder)();
         } catch (...) {
             j->result.reset();
         }

@@ -2,6 +2,7 @@
 // The configuration the program is built with, assembled once at start and read-only after.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,9 +82,9 @@ struct AppContext {
 // Panics (throws PanicError) only on a constant that does not parse.
 AppContext build_context(const AssetTable& assets);
 
-// Builds the context on a thread with an 8 MiB stack and joins it at once. nullopt when the
-// builder panicked; panics itself when the thread cannot be created.
-std::optional<AppContext> build_context_on_large_stack(const AssetTable& assets);
+// Runs `builder` (build_context in the program) on a thread with an 8 MiB stack and joins it at
+// once. nullopt when the builder panicked; panics itself when the thread cannot be created.
+std::optional<AppContext> build_context_on_large_stack(const std::function<AppContext()>& builder);
 
 SemVer parse_semver(const std::string& text);
 

@@ -36,7 +36,7 @@ int run(int argc, char** argv) {
     install_panic_hook();
     init_logging({.log_dir = platform::log_dir()});
 
-    auto context = build_context_on_large_stack(embedded_assets());
+    auto context = build_context_on_large_stack([] { return build_context(embedded_assets()); });
     if (!context) {
         std::cerr << "creating the generated application context panicked\n";
         return kExitContextPanicked;

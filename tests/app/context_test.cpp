@@ -1,6 +1,7 @@
 #include "app/context.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "app/panic.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 TEST(Context, IdentityAndWindow) {
     AssetTable assets;
-    auto ctx = build_context_on_large_stack(assets);
+    auto ctx = build_context_on_large_stack([&] { return build_context(assets); });
     ASSERT_TRUE(ctx);
     EXPECT_EQ(ctx->assets, &assets);
     EXPECT_EQ(ctx->settings.product_name, "ZELK");
@@ -45,6 +46,24 @@ TEST(Context, SecurityAndPlugins) {
     EXPECT_TRUE(updater["endpoints"][0].get<std::string>().starts_with("https://"));
     EXPECT_TRUE(updater["endpoints"][0].get<std::string>().ends_with("/api/latest.json"));
     EXPECT_EQ(updater["pubkey"].get<std::string>().size(), 152u);
+}
+
+TEST(Context, BuiltOnAnEightMebibyteStack) {
+    size_t stack = 0;
+    auto ctx = build_context_on_large_stack([&] {
+        pthread_attr_t attr;
+        pthread_getattr_np(pthread_self(), &attr);
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_destroy(&attr);
+        return AppContext{};
+    });
+    EXPECT_TRUE(ctx);
+    EXPECT_GE(stack, 8u * 1024 * 1024);
+}
+
+TEST(Context, PanickingBuilderGivesNothing) {
+    EXPECT_FALSE(build_context_on_large_stack([]() -> AppContext { panic("constant did not parse"); }));
+    EXPECT_FALSE(build_context_on_large_stack([]() -> AppContext { throw 42; }));
 }
 
 TEST(Context, VersionTextMustParse) {

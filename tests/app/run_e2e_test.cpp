@@ -155,6 +155,16 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     Json delivered = wait_for(*wd, "const e = document.querySelector('#event-log li[data-event=\"font-open-requested\"]');"
                                    "return e ? e.textContent : null;");
     EXPECT_EQ(delivered, "font-open-requested " + Json(font_arg).dump());
+
+    // Closing from the title bar goes through the close handler and remembers the window.
+    wd->execute("window.__ZELK__.invoke('plugin:window|close'); return null;");
+    const fs::path state_file = tmp / "config" / "com.zelk.ombrix" / ".window-state.json";
+    for (int i = 0; i < 300 && !fs::exists(state_file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Json saved = Json::parse(read_text(state_file), nullptr, false);
+    ASSERT_TRUE(saved.contains("main")) << saved.dump();
+    EXPECT_EQ(saved["main"]["width"], 1440);
+    EXPECT_EQ(saved["main"]["height"], 900);
+    EXPECT_EQ(saved["main"]["maximized"], false);
 }
 
 }  // namespace
