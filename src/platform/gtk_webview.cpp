@@ -61,15 +61,35 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data) {
     finish(request, 200, type, std::move(resolved->bytes), headers);
 }
 
+struct PendingAsset {
+    WebKitURISchemeRequest* request;
+    AssetResponse response;
+};
+
+// File reads run on a worker so that a large font never stalls the window; the request is
+// finished on the main thread.
 void serve_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
     std::optional<std::string> range;
     if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request))
         if (const char* r = soup_message_headers_get_one(h, "Range")) range = r;
-    auto r = serve_asset(webkit_uri_scheme_request_get_uri(request), range, *shell.state.app.asset_scope);
-    // The page's origin differs from the asset origin; fonts need the CORS grant to load.
-    r.headers.emplace_back("Access-Control-Allow-Origin", "*");
-    finish(request, r.status, r.content_type, std::move(r.body), r.headers);
+    std::string url = webkit_uri_scheme_request_get_uri(request);
+    g_object_ref(request);
+    auto scope = shell.state.app.asset_scope;
+    shell.workers.execute([&shell, request, url = std::move(url), range = std::move(range), scope] {
+        shell.work.run([request, url, range, scope] {
+            auto* pending = new PendingAsset{request, serve_asset(url, range, *scope)};
+            // The page's origin differs from the asset origin; fonts need the CORS grant to load.
+            pending->response.headers.emplace_back("Access-Control-Allow-Origin", "*");
+            g_main_context_invoke(nullptr, [](gpointer p) -> gboolean {
+                std::unique_ptr<PendingAsset> pa(static_cast<PendingAsset*>(p));
+                auto& r = pa->response;
+                finish(pa->request, r.status, r.content_type, std::move(r.body), r.headers);
+                g_object_unref(pa->request);
+                return G_SOURCE_REMOVE;
+            }, pending);
+        });
+    });
 }
 
 WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer data) {

@@ -100,6 +100,18 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;  // the close goes ahead
 }
 
+// A remembered position is used only while some monitor still shows the window's top edge.
+bool on_some_monitor(GtkWindow* w, const WindowGeometry& g) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle area;
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+        GdkRectangle top{g.x, g.y, g.width, 40}, hit;
+        if (gdk_rectangle_intersect(&area, &top, &hit) && hit.width >= 40) return true;
+    }
+    return false;
+}
+
 GdkPixbuf* icon_pixbuf(const app::IconRgba& rgba) {
     GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
     GdkPixbuf* pb = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, app::kIconSize, app::kIconSize,
@@ -136,7 +148,8 @@ void create_main_window(Shell& shell) {
     auto saved = load_window_state(state_file(shell), cfg.label);
     if (saved) {
         gtk_window_set_default_size(shell.window, saved->width, saved->height);
-        gtk_window_move(shell.window, saved->x, saved->y);
+        if (on_some_monitor(shell.window, *saved)) gtk_window_move(shell.window, saved->x, saved->y);
+        else gtk_window_set_position(shell.window, GTK_WIN_POS_CENTER);
         if (saved->maximized) gtk_window_maximize(shell.window);
         if (saved->fullscreen) gtk_window_fullscreen(shell.window);
     } else if (cfg.center) {
