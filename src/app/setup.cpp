@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/catalog_recovery.h"
 #include "app/identity.h"
 #include "app/logging.h"
 #include "platform/asset_protocol.h"
@@ -35,6 +36,7 @@ Status setup_app(AppState& state) {
     const auto& dir = state.app.app_data_dir.value();
     fs::create_directories(dir, ec);
     if (ec) log_warn(kAppTarget, "could not create {}: {}", dir.string(), ec.message());
+    ZELK_TRY(state.db, open_or_recreate_catalog(dir));
     return ok_status();
 }
 

@@ -86,6 +86,11 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
                               "return e && e.textContent !== '…' ? e.textContent : null;");
     EXPECT_EQ(ping, "zelk-live-ok");
 
+    // Start-up opened the catalog in the application-data folder before the window showed.
+    EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.zelk.ombrix" / "zelk.db"));
+    EXPECT_EQ(wd->execute_async("const done = arguments[0]; window.__ZELK__.invoke('get_log_path').then(done, done);"),
+              (tmp / "appdata" / "com.zelk.ombrix").string());
+
     // A rejected command reaches the page as its error text; so does a refused shell call.
     Json rejected = wd->execute_async(
         "const done = arguments[0]; window.__ZELK__.invoke('no_such_command', {})"
