@@ -146,7 +146,14 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     EXPECT_NE(log.find("asset protocol not configured to allow the path: " + outside.string()), std::string::npos)
         << log;
 
-    // Keep a picture of the window for the CI artifacts.
+    // Keep a picture of the window for the CI artifacts, once the page has painted its content.
+    wd->execute_async(R"JS(
+        const done = arguments[0];
+        const painted = () => performance.getEntriesByName('first-contentful-paint').length > 0;
+        const frames = (n) => (n ? requestAnimationFrame(() => frames(n - 1)) : done(null));
+        const wait = () => (painted() ? frames(2) : setTimeout(wait, 20));
+        wait();
+    )JS");
     std::string png = wd->screenshot_png();
     EXPECT_EQ(png.substr(1, 3), "PNG");
     fs::path shot = fs::path(ZELK_APP_PATH).parent_path() / "artifacts" / "main-window.png";
