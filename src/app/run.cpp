@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/close_handler.h"
+#include "activation/close.h"
 #include "app/command_table.h"
 #include "app/context.h"
 #include "app/embedded_assets.h"
@@ -47,7 +47,7 @@ int run(int argc, char** argv) {
     std::shared_ptr<platform::Shell> shell;
     platform::ShellCallbacks callbacks{
         .setup = [&state] { return setup_app(state); },
-        .close_requested = [&state] { deactivate_on_close_requested(state); },
+        .close_requested = [&state] { activation::deactivate_on_close_requested(state); },
         .second_launch =
             [&state, &shell](const std::vector<std::string>& args, const std::string& cwd) {
                 forward_font_open_request(state.app, args, cwd, [&shell] { platform::present_main_window(*shell); });

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <map>
 
+#include "activation/reactivate.h"
 #include "app/catalog_recovery.h"
 #include "app/identity.h"
 #include "app/logging.h"
+#include "db/queries.h"
 #include "platform/asset_protocol.h"
 #include "platform/paths.h"
 
@@ -14,7 +16,7 @@ namespace fs = std::filesystem;
 
 AppState make_desktop_state(const AppContext& context) {
     AppState state;
-    state.app.app_data_dir = platform::app_data_dir_or_temp();
+    state.app.app_data_dir = platform::app_data_dir();
     state.app.log_dir = platform::log_dir();
     state.app.config_dir = platform::config_dir();
     state.app.resources_dir = platform::resources_dir();
@@ -31,12 +33,35 @@ AppState make_desktop_state(const AppContext& context) {
     return state;
 }
 
-Status setup_app(AppState& state) {
+namespace {
+
+fs::path resolve_data_dir(AppState& state) {
+    if (!state.app.app_data_dir.ok()) {
+        log_error(kAppTarget, "app data dir unavailable: {}; falling back to temp",
+                  state.app.app_data_dir.error().display());
+        state.app.app_data_dir = platform::app_data_dir_or_temp();
+    }
+    fs::path dir = state.app.app_data_dir.value();
     std::error_code ec;
-    const auto& dir = state.app.app_data_dir.value();
     fs::create_directories(dir, ec);
-    if (ec) log_warn(kAppTarget, "could not create {}: {}", dir.string(), ec.message());
+    return dir;
+}
+
+// Source folders reach the webview only through these grants, and grants live in memory only.
+void grant_source_folders(AppState& state) {
+    auto guard = state.db->conn();
+    auto sources = db::list_sources(*guard);
+    if (!sources.ok()) return;
+    for (const auto& source : sources.value()) state.app.asset_scope->allow_directory(source.path, source.recursive);
+}
+
+}  // namespace
+
+Status setup_app(AppState& state) {
+    const fs::path dir = resolve_data_dir(state);
     ZELK_TRY(state.db, open_or_recreate_catalog(dir));
+    grant_source_folders(state);
+    state.registry = activation::reactivate_temporary(*state.db);
     return ok_status();
 }
 
