@@ -1,5 +1,6 @@
 #include "app/command_table.h"
 
+#include "commands/activation_commands.h"
 #include "commands/collection_commands.h"
 #include "commands/shell_commands.h"
 #include "commands/tag_commands.h"
@@ -9,6 +10,7 @@ namespace zelk::app {
 commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
+    commands::register_activation_commands(d);
     commands::register_collection_commands(d);
     commands::register_tag_commands(d);
     return d;
