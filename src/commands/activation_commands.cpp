@@ -104,32 +104,14 @@ Result<Json> activate_font(CommandContext& c) {
 Result<Json> activate_fonts(CommandContext& c) {
     auto ids = c.arg<std::vector<std::string>>("ids");
     auto scope_text = c.arg<std::string>("scope");
-    auto& db = c.db();
-    auto& registry = c.registry();
 
     ZELK_TRY(auto scope, activation::parse_scope(scope_text));
     IdPaths fonts;
     {
-        auto conn = db.conn();
+        auto conn = c.db().conn();
         fonts = resolve_font_paths(*conn, ids);
     }
-    std::uint64_t count = 0;
-    std::vector<std::string> to_record;
-    {
-        platform::FontChangeBatch batch;
-        for (const auto& [id, path] : fonts) {
-            auto font = activation::install_font(id, path, scope);
-            if (!font.ok()) {
-                app::log_warn(kTarget, "activate {} failed: {}", id, font.error().display());
-                continue;
-            }
-            register_activation(registry, id, std::move(font).value());
-            ++count;
-            if (scope != ActivationScope::Process) to_record.push_back(id);
-        }
-    }
-    if (!to_record.empty()) ZELK_CHECK(record_batch(db, to_record, scope));
-    tray::refresh_menu(c.state());
+    ZELK_TRY(auto count, activate_font_paths(c, fonts, scope));
     return Json(count);
 }
 
@@ -253,6 +235,30 @@ Result<Json> list_active_font_details(CommandContext& c) {
 }
 
 }  // namespace
+
+Result<std::uint64_t> activate_font_paths(CommandContext& c,
+                                          const std::vector<std::pair<std::string, std::string>>& fonts,
+                                          activation::ActivationScope scope) {
+    auto& registry = c.registry();
+    std::uint64_t count = 0;
+    std::vector<std::string> to_record;
+    {
+        platform::FontChangeBatch batch;
+        for (const auto& [id, path] : fonts) {
+            auto font = activation::install_font(id, path, scope);
+            if (!font.ok()) {
+                app::log_warn(kTarget, "activate {} failed: {}", id, font.error().display());
+                continue;
+            }
+            register_activation(registry, id, std::move(font).value());
+            ++count;
+            if (scope != ActivationScope::Process) to_record.push_back(id);
+        }
+    }
+    if (!to_record.empty()) ZELK_CHECK(record_batch(c.db(), to_record, scope));
+    tray::refresh_menu(c.state());
+    return count;
+}
 
 void register_activation_commands(Dispatcher& d) {
     d.add("activate_font", activate_font);

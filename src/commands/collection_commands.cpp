@@ -1,5 +1,7 @@
 #include "commands/collection_commands.h"
 
+#include "activation/scope.h"
+#include "commands/activation_commands.h"
 #include "commands/sync_runs.h"
 #include "db/collections.h"
 #include "db/font_json.h"
@@ -103,6 +105,22 @@ Result<Json> list_collection_fonts(CommandContext& c) {
     return db::fonts_to_json(fonts);
 }
 
+// Every font the collection holds now, in its listing order, activated as activate_fonts does.
+Result<Json> activate_collection(CommandContext& c) {
+    auto collection_id = c.arg<std::int64_t>("collectionId");
+    auto scope_text = c.arg<std::string>("scope");
+    ZELK_TRY(auto scope, activation::parse_scope(scope_text));
+    std::vector<std::pair<std::string, std::string>> fonts;
+    {
+        auto guard = c.db().conn();
+        ZELK_TRY(auto collection, db::get_collection(*guard, collection_id));
+        ZELK_TRY(auto records, db::collection_fonts(*guard, collection));
+        for (auto& font : records) fonts.emplace_back(std::move(font.id), std::move(font.path));
+    }
+    ZELK_TRY(auto count, activate_font_paths(c, fonts, scope));
+    return Json(count);
+}
+
 }  // namespace
 
 void register_collection_commands(Dispatcher& d) {
@@ -114,6 +132,7 @@ void register_collection_commands(Dispatcher& d) {
     d.add("add_fonts_to_collection", add_fonts_to_collection);
     d.add("remove_font_from_collection", remove_font_from_collection);
     d.add("list_collection_fonts", list_collection_fonts);
+    d.add("activate_collection", activate_collection);
 }
 
 }  // namespace zelk::commands

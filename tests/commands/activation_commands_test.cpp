@@ -1,4 +1,5 @@
 #include "commands/activation_commands.h"
+#include "commands/collection_commands.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
@@ -305,6 +306,81 @@ TEST_F(ActivationCommands, StartUpLeavesOtherRowsAlone) {
     EXPECT_TRUE(registry->active_ids().empty());
     EXPECT_EQ(rows(), before);
     EXPECT_FALSE(others_see("ZelkStartPerm"));
+}
+
+// activate_collection lives with the collection commands; it shares the loading steps above.
+class CollectionActivation : public ActivationCommands {
+protected:
+    void SetUp() override {
+        ActivationCommands::SetUp();
+        register_collection_commands(dispatcher_);
+    }
+    Json create(const std::string& type, const std::optional<std::string>& rule = std::nullopt) {
+        Json args{{"name", "c"}, {"collectionType", type}};
+        if (rule) args["ruleJson"] = *rule;
+        return ok("create_collection", args);
+    }
+};
+
+TEST_F(CollectionActivation, StaticCollectionActivatesItsMembersInTheCatalog) {
+    auto a = add_font("ZelkCollA");
+    auto b = add_font("ZelkCollB");
+    add_font("ZelkCollOut");
+    auto id = create("static");
+    ok("add_fonts_to_collection", {{"collectionId", id}, {"fontIds", {a, b, "gone-from-catalog"}}});
+
+    EXPECT_EQ(ok("activate_collection", {{"collectionId", id}, {"scope", "temporary"}}), Json(2));
+    EXPECT_TRUE(others_see("ZelkCollA"));
+    EXPECT_TRUE(others_see("ZelkCollB"));
+    EXPECT_FALSE(others_see("ZelkCollOut"));
+    EXPECT_EQ(rows(), (std::map<std::string, std::string>{{a, "temporary"}, {b, "temporary"}}));
+    EXPECT_EQ(refreshes_, 1);
+}
+
+TEST_F(CollectionActivation, SmartCollectionActivatesWhatItsRuleSelects) {
+    auto a = add_font("ZelkRuleA");
+    auto b = add_font("ZelkRuleB");
+    auto other = add_font("ZelkOther");
+    auto id = create("smart", R"({"rules":[{"field":"familyName","op":"contains","value":"zelkrule"}]})");
+    EXPECT_EQ(ok("activate_collection", {{"collectionId", id}, {"scope", "process"}}), Json(2));
+    EXPECT_TRUE(state_.registry->contains(a));
+    EXPECT_TRUE(state_.registry->contains(b));
+    EXPECT_FALSE(state_.registry->contains(other));
+    EXPECT_TRUE(rows().empty());
+
+    EXPECT_EQ(ok("activate_collection", {{"collectionId", create("smart")}, {"scope", "temporary"}}), Json(0));
+    EXPECT_EQ(refreshes_, 2);
+}
+
+TEST_F(CollectionActivation, OtherTypesActivateAsStaticOnes) {
+    auto a = add_font("ZelkFolderType");
+    std::int64_t id = 0;
+    {
+        auto conn = state_.db->conn();
+        ASSERT_TRUE(conn->exec("INSERT INTO collections (name, type, created_at) VALUES ('f', 'folder', 't')").ok());
+        id = conn->last_insert_rowid();
+    }
+    ok("add_font_to_collection", {{"collectionId", id}, {"fontId", a}});
+    EXPECT_EQ(ok("activate_collection", {{"collectionId", id}, {"scope", "temporary"}}), Json(1));
+    EXPECT_TRUE(others_see("ZelkFolderType"));
+}
+
+TEST_F(CollectionActivation, FailuresLoadNothingAndSkipTheTray) {
+    add_font("ZelkCollBad");
+    auto bad_rule = create("smart", "not json");
+    struct Case {
+        Json args;
+        const char* error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{{"collectionId", 42}, {"scope", "temporary"}}, "font not found: collection 42"},
+             {{{"collectionId", 42}, {"scope", "nope"}}, "invalid scope: nope"},
+             {{{"collectionId", bad_rule}, {"scope", "temporary"}}, "invalid smart-collection rule"},
+         }) {
+        EXPECT_EQ(call("activate_collection", c.args).error_text, c.error) << c.args.dump();
+    }
+    EXPECT_TRUE(state_.registry->active_ids().empty());
+    EXPECT_EQ(refreshes_, 0);
 }
 
 }  // namespace
