@@ -97,12 +97,13 @@ Result<Json> remove_font_from_collection(CommandContext& c) {
     return Json();
 }
 
-Result<Json> list_collection_fonts(CommandContext& c) {
+// A collection may hold the whole catalog, so the reply is written as text directly.
+Result<std::string> list_collection_fonts(CommandContext& c) {
     auto collection_id = c.arg<std::int64_t>("collectionId");
     auto guard = c.db().conn();
     ZELK_TRY(auto collection, db::get_collection(*guard, collection_id));
     ZELK_TRY(auto fonts, db::collection_fonts(*guard, collection));
-    return db::fonts_to_json(fonts);
+    return db::fonts_json_text(fonts);
 }
 
 // Every font the collection holds now, in its listing order, activated as activate_fonts does.
@@ -131,7 +132,7 @@ void register_collection_commands(Dispatcher& d) {
     d.add("add_font_to_collection", add_font_to_collection);
     d.add("add_fonts_to_collection", add_fonts_to_collection);
     d.add("remove_font_from_collection", remove_font_from_collection);
-    d.add("list_collection_fonts", list_collection_fonts);
+    d.add_text("list_collection_fonts", list_collection_fonts);
     d.add("activate_collection", activate_collection);
 }
 
