@@ -45,9 +45,13 @@ constexpr std::array<OperatorForm, 5> OPERATORS{{
     {"contains", " LIKE ?"},
 }};
 
+// Stored rules come from other machines too; copying a value nested without bound would
+// overflow the stack.
+constexpr std::size_t MAX_NESTING = 128;
+
 // The DOM parser keeps the last of two equal keys; the rule format refuses a listed key given
-// twice, so a first SAX pass looks for exactly those duplicates.
-class DuplicateKeyCheck {
+// twice, so a first SAX pass looks for exactly those duplicates, and for runaway nesting.
+class RuleShapeCheck {
 public:
     using number_integer_t = Json::number_integer_t;
     using number_unsigned_t = Json::number_unsigned_t;
@@ -55,7 +59,7 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    bool duplicate = false;
+    bool refused = false;
 
     bool null() { return scalar(); }
     bool boolean(bool) { return scalar(); }
@@ -75,7 +79,7 @@ public:
                       (f.role == Role::Clause && (k == "field" || k == "op" || k == "value"));
         if (!listed) return true;
         if (std::find(f.seen.begin(), f.seen.end(), k) != f.seen.end()) {
-            duplicate = true;
+            refused = true;
             return false;
         }
         f.seen.push_back(k);
@@ -104,6 +108,10 @@ private:
         }
     }
     bool open(bool is_object) {
+        if (frames_.size() >= MAX_NESTING) {
+            refused = true;
+            return false;
+        }
         frames_.push_back(Frame{child_role(is_object), is_object, 0, {}, {}});
         return true;
     }
@@ -145,8 +153,8 @@ std::optional<RuleClause> read_clause(const Json& v) {
 std::optional<SmartRule> read_smart_rule(std::string_view text) {
     // The JSON reader would skip a byte-order mark; a rule text is plain JSON.
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-    DuplicateKeyCheck check;
-    if (!Json::sax_parse(text, &check) || check.duplicate) return std::nullopt;
+    RuleShapeCheck check;
+    if (!Json::sax_parse(text, &check) || check.refused) return std::nullopt;
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded()) return std::nullopt;
 

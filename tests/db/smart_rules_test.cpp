@@ -82,6 +82,20 @@ TEST(SmartRules, RefusesUnusableRulesWithOneMessage) {
     }
 }
 
+TEST(SmartRules, DeeplyNestedValuesAreRefusedNotFollowed) {
+    std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    for (const std::string& rule : {R"({"rules":[{"field":"size","op":"eq","value":)" + deep + "}]}",
+                                    R"({"rules":[{"field":"size","op":"eq","value":1}],"x":)" + deep + "}"}) {
+        auto got = rule_condition(rule);
+        ASSERT_FALSE(got.ok());
+        EXPECT_EQ(got.error().display(), "invalid smart-collection rule");
+    }
+    std::string nested = std::string(100, '[') + std::string(100, ']');
+    auto ok = rule_condition(R"({"rules":[{"field":"size","op":"eq","value":)" + nested +
+                             R"(},{"field":"isMono","op":"eq","value":true}]})");
+    EXPECT_TRUE(ok.ok());
+}
+
 TEST(SmartRules, TextOfARuleNeverReachesTheCondition) {
     auto field = rule_condition(R"({"rules":[{"field":"family_name; DROP TABLE fonts","op":"eq","value":"x"}]})");
     EXPECT_FALSE(field.ok());
