@@ -1,0 +1,32 @@
+#pragma once
+// Unhinted glyph outlines through FreeType, walked into a MetricsPen.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "index/byte_reader.h"
+#include "index/metrics_pen.h"
+
+namespace zelk::index {
+
+// One FreeType library and face over bytes the caller keeps alive. Not shared across threads.
+class OutlineSource {
+public:
+    // An unopenable face gives a source whose draws all fail.
+    OutlineSource(Bytes file, std::uint32_t face_index);
+    ~OutlineSource();
+    OutlineSource(const OutlineSource&) = delete;
+    OutlineSource& operator=(const OutlineSource&) = delete;
+
+    bool ok() const { return face_ != nullptr; }
+    // The glyph drawn at 1000 pixels per em from unscaled outlines; nullopt when it cannot be
+    // loaded or is not an outline.
+    std::optional<MetricsPen> draw(std::uint32_t glyph_id, float units_per_em) const;
+
+private:
+    struct Library;
+    std::unique_ptr<Library> library_;
+    void* face_ = nullptr;
+};
+
+}  // namespace zelk::index
