@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/clock.h"
+#include "db/timestamp.h"
 #include "index/cmap_table.h"
 #include "index/fixed_tables.h"
 #include "index/font_file.h"
@@ -169,7 +169,7 @@ Result<std::vector<db::FontRecord>> parse_font_bytes(Bytes bytes, const std::fil
     FileFacts file;
     file.sha256 = sha256_hex(bytes);
     file.format = detect_format(bytes, path.native());
-    file.indexed_at = app::utc_now_rfc3339();
+    file.indexed_at = db::now_rfc3339();
     file.path = utf8_lossy(path.native());
     file.file_size = bytes.size();
     ZELK_TRY(auto faces, open_faces(bytes));

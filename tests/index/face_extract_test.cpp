@@ -69,8 +69,8 @@ TEST(FaceExtract, StaticFontRecord) {
     EXPECT_EQ(f.all_features, all);
     db::OutlineMetrics square{2.0f, 0.08f, 0.0f, 0.1f, 50.0f, 50.0f, 50.0f, 50.0f, 0.0f};
     EXPECT_EQ(r.outline_metrics, square);
-    EXPECT_EQ(r.indexed_at.size(), 35u);
-    EXPECT_TRUE(r.indexed_at.ends_with("+00:00"));
+    EXPECT_EQ(r.indexed_at.size(), 27u);
+    EXPECT_TRUE(r.indexed_at.ends_with("Z"));
 }
 
 TEST(FaceExtract, CffFontDrawsCubicsAndIsMonospacedWithSerifs) {
