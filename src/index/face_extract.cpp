@@ -175,8 +175,9 @@ Result<std::vector<db::FontRecord>> parse_font_bytes(Bytes bytes, const std::fil
     ZELK_TRY(auto faces, open_faces(bytes));
     std::vector<db::FontRecord> records;
     records.reserve(faces.size());
+    OutlineLibrary library;
     for (std::uint32_t i = 0; i < faces.size(); ++i) {
-        OutlineSource outlines(bytes, i);
+        OutlineSource outlines(library, bytes, i);
         records.push_back(extract_face(faces[i], outlines, file, i));
     }
     return records;

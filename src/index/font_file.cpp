@@ -1,5 +1,11 @@
 #include "index/font_file.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <openssl/evp.h>
 
 #include "index/text_decode.h"
@@ -27,6 +33,31 @@ std::optional<std::string> extension_of(std::string_view path) {
 }
 
 }  // namespace
+
+Result<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return AppError::io_errno(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return AppError::io_errno(errno);
+    // A directory opens but has no bytes to read, and its size says nothing about them.
+    if (S_ISDIR(st.st_mode)) return AppError::io_errno(EISDIR);
+    std::vector<std::uint8_t> bytes;
+    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return AppError::io_errno(errno);
+        }
+        if (n == 0) return bytes;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+}
 
 std::string sha256_hex(Bytes bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -83,21 +83,19 @@ bool walk(const FT_Outline& outline, float scale, MetricsPen& pen) {
 
 }  // namespace
 
-struct OutlineSource::Library {
+OutlineLibrary::OutlineLibrary() {
     FT_Library lib = nullptr;
-    ~Library() {
-        if (lib) FT_Done_FreeType(lib);
-    }
-};
+    if (FT_Init_FreeType(&lib) == 0) library_ = lib;
+}
 
-OutlineSource::OutlineSource(Bytes file, std::uint32_t face_index) : library_(std::make_unique<Library>()) {
-    if (FT_Init_FreeType(&library_->lib) != 0) {
-        library_->lib = nullptr;
-        return;
-    }
-    if (face_index > 0xFFFF) return;
+OutlineLibrary::~OutlineLibrary() {
+    if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+OutlineSource::OutlineSource(const OutlineLibrary& library, Bytes file, std::uint32_t face_index) {
+    if (!library.handle() || face_index > 0xFFFF) return;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library_->lib, file.data(), static_cast<FT_Long>(file.size()),
+    if (FT_New_Memory_Face(static_cast<FT_Library>(library.handle()), file.data(), static_cast<FT_Long>(file.size()),
                            static_cast<FT_Long>(face_index), &face) == 0) {
         face_ = face;
     }

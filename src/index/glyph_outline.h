@@ -1,7 +1,6 @@
 #pragma once
 // Unhinted glyph outlines through FreeType, walked into a MetricsPen.
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 #include "index/byte_reader.h"
@@ -9,11 +8,24 @@
 
 namespace zelk::index {
 
-// One FreeType library and face over bytes the caller keeps alive. Not shared across threads.
+// One FreeType library instance; FreeType wants one per thread, so one per parsed file.
+class OutlineLibrary {
+public:
+    OutlineLibrary();
+    ~OutlineLibrary();
+    OutlineLibrary(const OutlineLibrary&) = delete;
+    OutlineLibrary& operator=(const OutlineLibrary&) = delete;
+    void* handle() const { return library_; }
+
+private:
+    void* library_ = nullptr;
+};
+
+// One face over bytes the caller keeps alive, opened in a library that outlives it.
 class OutlineSource {
 public:
     // An unopenable face gives a source whose draws all fail.
-    OutlineSource(Bytes file, std::uint32_t face_index);
+    OutlineSource(const OutlineLibrary& library, Bytes file, std::uint32_t face_index);
     ~OutlineSource();
     OutlineSource(const OutlineSource&) = delete;
     OutlineSource& operator=(const OutlineSource&) = delete;
@@ -24,8 +36,6 @@ public:
     std::optional<MetricsPen> draw(std::uint32_t glyph_id, float units_per_em) const;
 
 private:
-    struct Library;
-    std::unique_ptr<Library> library_;
     void* face_ = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #include "index/unicode_blocks.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace zelk::index {
 
 const std::array<UnicodeBlock, kBlockCount> CURATED_BLOCKS = {{
@@ -106,17 +109,28 @@ bool block_covered(std::span<const std::uint8_t> bitset, std::string_view name) 
     return false;
 }
 
+// Rows in code-point order, for a binary search; rows never overlap, so the row found is the
+// first row of the table that holds the code point.
+const std::array<const UnicodeBlock*, kBlockCount>& rows_by_first() {
+    static const auto rows = [] {
+        std::array<const UnicodeBlock*, kBlockCount> out{};
+        for (std::size_t i = 0; i < kBlockCount; ++i) out[i] = &CURATED_BLOCKS[i];
+        std::sort(out.begin(), out.end(), [](auto a, auto b) { return a->first < b->first; });
+        return out;
+    }();
+    return rows;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> blocks_bitset(std::span<const std::uint32_t> code_points) {
     std::vector<std::uint8_t> bits(kBitsetBytes, 0);
+    const auto& rows = rows_by_first();
     for (std::uint32_t cp : code_points) {
-        for (const auto& row : CURATED_BLOCKS) {
-            if (row.first <= cp && cp <= row.last) {
-                if (row.bit < kBitsetBytes * 8) bits[row.bit / 8] |= static_cast<std::uint8_t>(1u << (row.bit % 8));
-                break;
-            }
-        }
+        auto it = std::upper_bound(rows.begin(), rows.end(), cp, [](std::uint32_t c, auto row) { return c < row->first; });
+        if (it == rows.begin()) continue;
+        const UnicodeBlock& row = **std::prev(it);
+        if (cp <= row.last && row.bit < kBitsetBytes * 8) bits[row.bit / 8] |= static_cast<std::uint8_t>(1u << (row.bit % 8));
     }
     return bits;
 }

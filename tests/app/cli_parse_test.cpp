@@ -55,6 +55,8 @@ TEST(CliParse, BrokenFontFolderFailsCleanlyPerFile) {
     add("static.woff", read_fixture("static.woff"));
     add("static.woff2", read_fixture("static.woff2"));
     files.push_back(dir / "missing.ttf");
+    std::filesystem::create_directory(dir / "folder.ttf");
+    files.push_back(dir / "folder.ttf");
 
     for (const auto& file : files) {
         auto r = run_process({ZELK_CLI_PATH, "parse", file.string()});

@@ -97,7 +97,8 @@ TEST(FaceExtract, OutlinePointsFollowTheSegmentKinds) {
     };
     for (auto c : {Case{"static.ttf", 8, 4}, Case{"cubic.otf", 8, 1 + 4 * 12}, Case{"variable.ttf", 8, 1 + 4 * 8}}) {
         auto bytes = read_fixture(c.file);
-        OutlineSource source(bytes, 0);
+        OutlineLibrary library;
+        OutlineSource source(library, bytes, 0);
         ASSERT_TRUE(source.ok()) << c.file;
         auto pen = source.draw(c.glyph, 1000.0f);
         ASSERT_TRUE(pen) << c.file;
