@@ -22,8 +22,6 @@ constexpr std::uint16_t kFsItalic = 1u << 0;
 constexpr std::uint16_t kFsUseTypoMetrics = 1u << 7;
 constexpr std::uint16_t kFsOblique = 1u << 9;
 
-std::string name_or_empty(const FaceTables& face, std::uint16_t id) { return name_string(face, id).value_or(""); }
-
 std::string vendor_text(const std::array<std::uint8_t, 4>& bytes) {
     auto text = utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return std::string(trim_unicode_white_space_end(text));
@@ -124,15 +122,17 @@ db::FontRecord extract_face(const FaceTables& face, const OutlineSource& outline
     r.id = db::font_id(file.sha256, face_index);
     r.path = file.path;
     r.sha256 = file.sha256;
-    r.family_name = name_string(face, 16).value_or(name_or_empty(face, 1));
-    r.subfamily_name = name_string(face, 17).value_or(name_or_empty(face, 2));
-    r.full_name = name_string(face, 4).value_or(r.family_name);
-    r.postscript_name = name_or_empty(face, 6);
-    r.manufacturer = name_or_empty(face, 8);
-    r.designer = name_or_empty(face, 9);
-    r.license = name_or_empty(face, 13);
-    r.version = name_or_empty(face, 5);
-    r.license_url = name_or_empty(face, 14);
+    NameIndex names(face);
+    auto text = [&](std::uint16_t id) { return names.get(id).value_or(""); };
+    r.family_name = names.get(16).value_or(text(1));
+    r.subfamily_name = names.get(17).value_or(text(2));
+    r.full_name = names.get(4).value_or(r.family_name);
+    r.postscript_name = text(6);
+    r.manufacturer = text(8);
+    r.designer = text(9);
+    r.license = text(13);
+    r.version = text(5);
+    r.license_url = text(14);
     r.license_type = classify_license(r.license, r.license_url).value_or("");
 
     auto os2 = read_os2(face);
@@ -157,8 +157,8 @@ db::FontRecord extract_face(const FaceTables& face, const OutlineSource& outline
 
     r.num_glyphs = read_num_glyphs(face).value_or(0);
     r.file_size = file.file_size;
-    r.axes = variation_axes(face);
-    r.named_instances = named_instances(face);
+    r.axes = variation_axes(face, names);
+    r.named_instances = named_instances(face, names);
     r.open_type_features = summarize_features(feature_entries(face));
     r.outline_metrics = shape_metrics(outlines, map, head);
     r.indexed_at = file.indexed_at;

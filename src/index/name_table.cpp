@@ -64,41 +64,50 @@ NameLanguage language_of(const NameTable& t, const NameRecord& r) {
     return platform_language(r.platform, r.language);
 }
 
-std::string decode(const NameRecord& r) {
-    if (r.platform == 0 || (r.platform == 3 && (r.encoding == 0 || r.encoding == 1 || r.encoding == 10))) {
-        return utf16be_to_utf8(r.text);
+std::string decode(std::uint16_t platform, std::uint16_t encoding, Bytes text) {
+    if (platform == 0 || (platform == 3 && (encoding == 0 || encoding == 1 || encoding == 10))) {
+        return utf16be_to_utf8(text);
     }
-    if (r.platform == 1 && r.encoding == 0) return mac_roman_to_utf8(r.text);
+    if (platform == 1 && encoding == 0) return mac_roman_to_utf8(text);
     return {};
+}
+
+// 0 en-US, 1 plain English, 2 no known language, 3 any other.
+int rank_of(NameLanguage language) {
+    switch (language) {
+        case NameLanguage::EnUs: return 0;
+        case NameLanguage::En: return 1;
+        case NameLanguage::Unknown: return 2;
+        case NameLanguage::Other: return 3;
+    }
+    return 3;
 }
 
 }  // namespace
 
-std::optional<std::string> name_string(const FaceTables& face, std::uint16_t name_id) {
+NameIndex::NameIndex(const FaceTables& face) {
     auto table = face.table(make_tag("name"));
-    if (!table) return std::nullopt;
+    if (!table) return;
     auto t = read_header(*table);
-    if (!t) return std::nullopt;
-    // Best candidate per preference rank: 0 en-US, 1 en, 2 unknown language, 3 any.
-    std::optional<NameRecord> best[4];
+    if (!t) return;
     for (std::size_t i = 0; i < t->count; ++i) {
-        if (*read_u16(t->table, 6 + i * 12 + 6) != name_id) continue;
         auto r = record(*t, i);
         if (!r) continue;
-        int rank = 3;
-        switch (language_of(*t, *r)) {
-            case NameLanguage::EnUs: rank = 0; break;
-            case NameLanguage::En: rank = 1; break;
-            case NameLanguage::Unknown: rank = 2; break;
-            case NameLanguage::Other: rank = 3; break;
-        }
-        if (rank == 0) return decode(*r);
-        if (!best[rank]) best[rank] = r;
+        int rank = rank_of(language_of(*t, *r));
+        auto& choice = chosen_[r->name_id];
+        // The first record of the best rank wins.
+        if (rank < choice.rank) choice = {rank, r->text, r->platform, r->encoding};
     }
-    for (const auto& candidate : best) {
-        if (candidate) return decode(*candidate);
-    }
-    return std::nullopt;
+}
+
+std::optional<std::string> NameIndex::get(std::uint16_t name_id) const {
+    auto it = chosen_.find(name_id);
+    if (it == chosen_.end()) return std::nullopt;
+    return decode(it->second.platform, it->second.encoding, it->second.text);
+}
+
+std::optional<std::string> name_string(const FaceTables& face, std::uint16_t name_id) {
+    return NameIndex(face).get(name_id);
 }
 
 }  // namespace zelk::index

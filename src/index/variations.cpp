@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "index/name_table.h"
 
 namespace zelk::index {
 
@@ -41,7 +40,7 @@ bool is_variable_face(const FaceTables& face) {
     return h && h->axis_count != 0;
 }
 
-std::vector<db::VariationAxis> variation_axes(const FaceTables& face) {
+std::vector<db::VariationAxis> variation_axes(const FaceTables& face, const NameIndex& names) {
     std::vector<db::VariationAxis> axes;
     auto h = read_header(face);
     if (!h || !fits(h->table, h->axes_at, h->axis_count * kAxisRecordSize)) return axes;
@@ -49,12 +48,12 @@ std::vector<db::VariationAxis> variation_axes(const FaceTables& face) {
         std::size_t at = h->axes_at + i * kAxisRecordSize;
         axes.push_back({tag_text(*read_u32(h->table, at)), *read_fixed(h->table, at + 4),
                         *read_fixed(h->table, at + 8), *read_fixed(h->table, at + 12),
-                        name_string(face, *read_u16(h->table, at + 18)).value_or("")});
+                        names.get(*read_u16(h->table, at + 18)).value_or("")});
     }
     return axes;
 }
 
-std::vector<db::NamedInstance> named_instances(const FaceTables& face) {
+std::vector<db::NamedInstance> named_instances(const FaceTables& face, const NameIndex& names) {
     std::vector<db::NamedInstance> instances;
     auto h = read_header(face);
     if (!h) return instances;
@@ -67,7 +66,7 @@ std::vector<db::NamedInstance> named_instances(const FaceTables& face) {
         std::size_t at = first + i * h->instance_size;
         if (!fits(h->table, at, h->instance_size)) continue;
         db::NamedInstance inst;
-        inst.name = name_string(face, *read_u16(h->table, at)).value_or("");
+        inst.name = names.get(*read_u16(h->table, at)).value_or("");
         for (std::size_t a = 0; a < coords; ++a) {
             inst.coordinates.emplace_back(tag_text(tags[a]), *read_fixed(h->table, at + 4 + a * 4));
         }
