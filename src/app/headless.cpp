@@ -1,5 +1,7 @@
 #include "app/headless.h"
 
+#include "activation/reactivate.h"
+#include "app/catalog_recovery.h"
 #include "db/db.h"
 #include "platform/paths.h"
 
@@ -16,7 +18,8 @@ Result<AppState> make_headless_state(const std::filesystem::path& data_dir,
     std::error_code ec;
     std::filesystem::create_directories(data_dir, ec);
     if (ec) return AppError::io(ec);
-    ZELK_TRY(state.db, db::Db::open(data_dir / "zelk.db"));
+    ZELK_TRY(state.db, open_or_recreate_catalog(data_dir));
+    state.registry = activation::reactivate_temporary(*state.db);
     return state;
 }
 
