@@ -71,9 +71,11 @@ void BM_ParseCorpusVsFcScan(benchmark::State& st) {
         fc_s += std::chrono::duration<double>(t2 - t1).count();
     }
     st.counters["files"] = static_cast<double>(corpus().size());
-    st.counters["faces_per_s"] = static_cast<double>(ours_faces) / ours_s;
-    st.counters["fc_scan_faces_per_s"] = static_cast<double>(fc_faces) / fc_s;
-    st.counters["ratio_vs_fc_scan"] = (static_cast<double>(ours_faces) / ours_s) / (static_cast<double>(fc_faces) / fc_s);
+    double ours_rate = static_cast<double>(ours_faces) / ours_s;
+    double fc_rate = static_cast<double>(fc_faces) / fc_s;
+    st.counters["faces_per_s"] = ours_rate;
+    st.counters["fc_scan_faces_per_s"] = fc_rate;
+    st.counters["ratio_vs_fc_scan"] = ours_rate / fc_rate;
 }
 BENCHMARK(BM_ParseCorpusVsFcScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,8 +1,5 @@
 #include "index/face_extract.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "db/timestamp.h"
 #include "index/cmap_table.h"
 #include "index/fixed_tables.h"

@@ -10,6 +10,7 @@ constexpr std::uint32_t kTrueType = 0x00010000;
 constexpr std::uint32_t kOtto = make_tag("OTTO");
 constexpr std::uint32_t kTrue = make_tag("true");
 constexpr std::uint32_t kTtcf = make_tag("ttcf");
+constexpr std::string_view kWholeFile = "the file";
 
 Result<FaceTables> read_directory(Bytes file, std::size_t at, std::string_view what) {
     auto version = read_u32(file, at);
@@ -30,9 +31,10 @@ Result<FaceTables> read_directory(Bytes file, std::size_t at, std::string_view w
         auto offset = *read_u32(file, rec + 8);
         auto length = *read_u32(file, rec + 12);
         if (!fits(file, offset, length)) {
-            return AppError::font_parse(fmt::format(
-                "{}: table '{}' lies outside the file (offset {}, length {}, file size {})", what,
-                tag_text(tag), offset, length, file.size()));
+            std::string where = what == kWholeFile ? "" : fmt::format("{}: ", what);
+            return AppError::font_parse(
+                fmt::format("{}table '{}' lies outside the file (offset {}, length {}, file size {})", where,
+                            tag_text(tag), offset, length, file.size()));
         }
         face.tables.push_back({tag, file.subspan(offset, length)});
     }
@@ -53,7 +55,7 @@ bool is_collection(Bytes file) { return read_u32(file, 0) == kTtcf; }
 Result<std::vector<FaceTables>> open_faces(Bytes file) {
     std::vector<FaceTables> faces;
     if (!is_collection(file)) {
-        ZELK_TRY(auto face, read_directory(file, 0, "the file"));
+        ZELK_TRY(auto face, read_directory(file, 0, kWholeFile));
         faces.push_back(std::move(face));
         return faces;
     }

@@ -127,10 +127,13 @@ std::vector<std::uint8_t> blocks_bitset(std::span<const std::uint32_t> code_poin
     std::vector<std::uint8_t> bits(kBitsetBytes, 0);
     const auto& rows = rows_by_first();
     for (std::uint32_t cp : code_points) {
-        auto it = std::upper_bound(rows.begin(), rows.end(), cp, [](std::uint32_t c, auto row) { return c < row->first; });
+        auto it = std::upper_bound(rows.begin(), rows.end(), cp,
+                                   [](std::uint32_t c, const UnicodeBlock* row) { return c < row->first; });
         if (it == rows.begin()) continue;
         const UnicodeBlock& row = **std::prev(it);
-        if (cp <= row.last && row.bit < kBitsetBytes * 8) bits[row.bit / 8] |= static_cast<std::uint8_t>(1u << (row.bit % 8));
+        if (cp <= row.last && row.bit < kBitsetBytes * 8) {
+            bits[row.bit / 8] |= static_cast<std::uint8_t>(1u << (row.bit % 8));
+        }
     }
     return bits;
 }

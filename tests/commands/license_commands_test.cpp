@@ -54,7 +54,8 @@ TEST_F(LicenseCommands, OnlyGivenFieldsChange) {
 TEST_F(LicenseCommands, TypeFromTheGivenTextsOnly) {
     add(a_, "ofl");
     // The stored URL names the OFL, but only the given URL (none here) is classified.
-    auto reply = call("set_font_license", R"({"id":")" + a_ + R"(","license":"All rights reserved","licenseUrl":null})");
+    auto reply =
+        call("set_font_license", R"({"id":")" + a_ + R"(","license":"All rights reserved","licenseUrl":null})");
     ASSERT_TRUE(reply.ok) << reply.error_text;
     auto f = font(a_);
     EXPECT_EQ(f.license, "All rights reserved");
@@ -64,7 +65,9 @@ TEST_F(LicenseCommands, TypeFromTheGivenTextsOnly) {
 
 TEST_F(LicenseCommands, GivenTypeIsStoredUnchanged) {
     add(a_, "ofl");
-    ASSERT_TRUE(call("set_font_license", R"({"id":")" + a_ + R"(","license":"MIT License","licenseType":"Custom Deal"})").ok);
+    auto reply =
+        call("set_font_license", R"({"id":")" + a_ + R"(","license":"MIT License","licenseType":"Custom Deal"})");
+    ASSERT_TRUE(reply.ok) << reply.error_text;
     EXPECT_EQ(font(a_).license_type, "Custom Deal");
 }
 

@@ -117,7 +117,8 @@ TEST(CmapTable, Format4GlyphArrayAndZeroGlyphs) {
 
 TEST(CmapTable, DamagedRangesStayBounded) {
     // Overlapping and enormous groups: each code point is visited once and none lies past U+10FFFF.
-    CmapFace f({{3, 10, format12({{0x40, 0x42, 10}, {0x41, 0x43, 20}, {0x10FFFE, 0xFFFFFFFF, 5}, {0, 0xFFFFFFFF, 1}})}});
+    CmapFace f(
+        {{3, 10, format12({{0x40, 0x42, 10}, {0x41, 0x43, 20}, {0x10FFFE, 0xFFFFFFFF, 5}, {0, 0xFFFFFFFF, 1}})}});
     auto map = best_char_map(f.face);
     ASSERT_TRUE(map);
     EXPECT_EQ(mapped_code_points(*map), (std::vector<std::uint32_t>{0x40, 0x41, 0x42, 0x43, 0x10FFFE, 0x10FFFF}));

@@ -66,7 +66,8 @@ TEST(DebianFonts, AgreeWithFontTools) {
             ASSERT_EQ(r.axes.size(), want["axes"].size());
             for (std::size_t a = 0; a < r.axes.size(); ++a) {
                 const auto& w = want["axes"][a];
-                EXPECT_EQ(r.axes[a], (db::VariationAxis{w[0], w[1].get<float>(), w[2].get<float>(), w[3].get<float>(), w[4]}));
+                db::VariationAxis axis{w[0], w[1].get<float>(), w[2].get<float>(), w[3].get<float>(), w[4]};
+                EXPECT_EQ(r.axes[a], axis);
             }
             EXPECT_EQ(r.is_variable, !r.axes.empty());
             ASSERT_EQ(r.named_instances.size(), want["instances"].size());

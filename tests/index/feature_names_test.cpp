@@ -28,7 +28,8 @@ TEST(FeatureNames, DisplayNames) {
         {"SS01", "Unknown feature"},      {"cv10", "Character Variant 10"}, {"cv11", "Unknown feature"},
         {"mgrk", "Mathematical Greek"},   {"mlig", "Mathematical Greek"},  {"onum", "Unknown feature"},
         {"ccmp", "Glyph Composition / Decomposition"}, {"zero", "Slashed Zero"}, {"aalt", "Access All Alternates"},
-        {"c2sc", "Capitals to Small Capitals"}, {"fin2", "Terminal Forms #2"}, {"vrt2", "Vertical Alternates and Rotation"},
+        {"c2sc", "Capitals to Small Capitals"}, {"fin2", "Terminal Forms #2"},
+        {"vrt2", "Vertical Alternates and Rotation"},
     };
     for (auto [tag, name] : cases) EXPECT_EQ(feature_display_name(tag), name) << tag;
 }

@@ -43,7 +43,7 @@ TEST(ParseFailures, TooShortOrDamagedStructure) {
         {bytes_of("true" + std::string(8, '\0')), "parsed 1 faces"},
         {bytes_of(tt + std::string("\x00\x01", 2) + std::string(6, '\0') + "head" + std::string(4, '\0') +
                   std::string("\x00\x00\x00\x10\x00\x00\x00\x40", 8)),
-         "font parse error: the file: table 'head' lies outside the file (offset 16, length 64, file size 28)"},
+         "font parse error: table 'head' lies outside the file (offset 16, length 64, file size 28)"},
         {bytes_of("ttcf" + std::string(4, '\0') + std::string("\x7f\xff\xff\xff", 4)),
          "font parse error: the font collection header is truncated"},
         {bytes_of("ttcf" + std::string(8, '\0')), "font parse error: the font collection holds no faces"},
