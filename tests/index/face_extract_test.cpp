@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "index/font_file.h"
 #include "index/font_patch.h"
 #include "index/name_table.h"
@@ -194,6 +196,37 @@ TEST(FaceExtract, PathWithInvalidUtf8IsReplaced) {
     auto r = parse_one(read_fixture("static.ttf"), "/fonts/bad\xff.ttf");
     EXPECT_EQ(r.path, "/fonts/bad\xEF\xBF\xBD.ttf");
     EXPECT_EQ(r.format, db::FontFormat::Ttf);
+}
+
+TEST(FaceExtract, SameBytesSameIdsWhateverThePath) {
+    auto bytes = read_fixture("static.ttf");
+    auto a = parse_one(bytes, "/one/Font.WOFF");
+    auto b = parse_one(bytes, "/two/font");
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.format, db::FontFormat::Woff);
+    EXPECT_EQ(b.format, db::FontFormat::Other);
+    EXPECT_EQ(a.family_name, "Zelk Test");
+}
+
+TEST(FaceExtract, ParsesOnManyThreadsAtOnce) {
+    std::vector<FontBytes> files = {read_fixture("static.ttf"), read_fixture("cubic.otf"), read_fixture("variable.ttf"),
+                                    read_fixture("trio.ttc")};
+    std::vector<std::vector<db::FontRecord>> expected;
+    for (const auto& f : files) expected.push_back(parse(f).value());
+    std::vector<int> mismatches(8, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                auto i = static_cast<std::size_t>((t + round) % 4);
+                auto got = parse(files[i]).value();
+                for (std::size_t k = 0; k < got.size(); ++k) got[k].indexed_at = expected[i][k].indexed_at;
+                if (got != expected[i]) ++mismatches[static_cast<std::size_t>(t)];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(mismatches, std::vector<int>(8, 0));
 }
 
 }  // namespace
