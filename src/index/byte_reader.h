@@ -13,10 +13,6 @@ inline bool fits(Bytes data, std::size_t offset, std::size_t length) {
     return offset <= data.size() && length <= data.size() - offset;
 }
 
-inline std::optional<std::uint8_t> read_u8(Bytes d, std::size_t at) {
-    if (!fits(d, at, 1)) return std::nullopt;
-    return d[at];
-}
 inline std::optional<std::uint16_t> read_u16(Bytes d, std::size_t at) {
     if (!fits(d, at, 2)) return std::nullopt;
     return static_cast<std::uint16_t>((d[at] << 8) | d[at + 1]);
@@ -37,12 +33,6 @@ inline std::optional<float> read_fixed(Bytes d, std::size_t at) {
     if (!v) return std::nullopt;
     return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(*v)) / 65536.0);
 }
-// The sub-span [offset, offset + length), or empty when it does not fit.
-inline Bytes sub(Bytes d, std::size_t offset, std::size_t length) {
-    if (!fits(d, offset, length)) return {};
-    return d.subspan(offset, length);
-}
-
 constexpr std::uint32_t make_tag(const char (&t)[5]) {
     return (std::uint32_t(std::uint8_t(t[0])) << 24) | (std::uint32_t(std::uint8_t(t[1])) << 16) |
            (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));

@@ -15,11 +15,8 @@ std::string utf8_lossy(std::string_view bytes);
 std::string utf16be_to_utf8(std::span<const std::uint8_t> bytes);
 std::string mac_roman_to_utf8(std::span<const std::uint8_t> bytes);
 
-bool is_unicode_white_space(char32_t c);
 // Both ends of valid UTF-8 text, by the White_Space property.
 std::string_view trim_unicode_white_space(std::string_view text);
 std::string_view trim_unicode_white_space_end(std::string_view text);
-
-void append_utf8(std::string& out, char32_t c);
 
 }  // namespace zelk::index
