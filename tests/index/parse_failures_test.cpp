@@ -2,6 +2,8 @@
 // never a crash.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "index/face_extract.h"
@@ -102,6 +104,32 @@ TEST_P(FuzzedFixture, ExtremeValuesInTables) {
             if (!r.ok()) {
             EXPECT_EQ(r.error().kind, app::ErrorKind::FontParse);
         }
+        }
+    }
+}
+
+TEST(ParseFailures, RealFontCutAndFlipped) {
+    const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    FontBytes full{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (std::size_t step = 0; step < 200; ++step) {
+        std::size_t n = full.size() * step / 200;
+        auto r = parse_font_bytes(FontBytes(full.begin(), full.begin() + std::ptrdiff_t(n)), path);
+        if (!r.ok()) {
+            EXPECT_EQ(r.error().kind, app::ErrorKind::FontParse);
+        }
+    }
+    std::mt19937 rng(7);
+    // Flips land in the directory and the small tables at the front as often as in glyph data.
+    std::uniform_int_distribution<std::size_t> pos(0, 4096);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 300; ++round) {
+        auto b = full;
+        for (int i = 0; i < 4; ++i) b[pos(rng)] = static_cast<std::uint8_t>(byte(rng));
+        auto r = parse_font_bytes(b, path);
+        if (!r.ok()) {
+            EXPECT_EQ(r.error().kind, app::ErrorKind::FontParse);
         }
     }
 }
