@@ -2,6 +2,7 @@
 
 #include "commands/activation_commands.h"
 #include "commands/collection_commands.h"
+#include "commands/license_commands.h"
 #include "commands/shell_commands.h"
 #include "commands/tag_commands.h"
 
@@ -11,6 +12,7 @@ commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
     commands::register_activation_commands(d);
+    commands::register_license_commands(d);
     commands::register_collection_commands(d);
     commands::register_tag_commands(d);
     return d;

@@ -1,12 +1,13 @@
 #pragma once
-// The hook organisation commands run after a successful change, with the catalog lock released.
+// Runs after every successful change of the user's organisation data.
 namespace zelk::db {
 class Db;
 }
 
 namespace zelk::commands {
 
-// The sync engine fills this in with its folder push; it never fails the calling command.
-inline void sync_after_mutation(db::Db& /*db*/) {}
+// Pushes the change to the sync folder when sync is on. Takes the catalog lock itself, so it
+// must be called without it; a failure is logged here and never reaches the caller.
+void sync_after_mutation(db::Db& db);
 
 }  // namespace zelk::commands
