@@ -12,6 +12,8 @@ apt_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 webkit2gtk-driver
   python3-fonttools chromium openssl
+  # the font corpus of bench/scan_bench.cpp; tests never need it
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core fonts-cantarell fonts-liberation2
 )
 
 missing=()

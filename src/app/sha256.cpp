@@ -33,12 +33,6 @@ std::string Sha256::hex() {
     return out;
 }
 
-std::string sha256_hex(std::span<const std::uint8_t> bytes) {
-    Sha256 sha;
-    sha.update(bytes);
-    return sha.hex();
-}
-
 Result<std::string> file_sha256_hex(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return AppError::io_errno(errno);

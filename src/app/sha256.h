@@ -25,8 +25,6 @@ private:
     evp_md_ctx_st* ctx_;
 };
 
-std::string sha256_hex(std::span<const std::uint8_t> bytes);
-
 // Streams the file, so that its size does not matter.
 Result<std::string> file_sha256_hex(const std::filesystem::path& path);
 

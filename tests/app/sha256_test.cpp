@@ -14,16 +14,16 @@ std::span<const std::uint8_t> bytes_of(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-TEST(Sha256, KnownDigests) {
-    EXPECT_EQ(sha256_hex(bytes_of("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(sha256_hex(bytes_of("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+std::string digest(std::initializer_list<const char*> pieces) {
+    Sha256 sha;
+    for (const char* p : pieces) sha.update(bytes_of(p));
+    return sha.hex();
 }
 
-TEST(Sha256, PiecesGiveTheSameDigestAsTheWhole) {
-    Sha256 sha;
-    sha.update(bytes_of("a"));
-    sha.update(bytes_of("bc"));
-    EXPECT_EQ(sha.hex(), sha256_hex(bytes_of("abc")));
+TEST(Sha256, KnownDigestsWholeOrInPieces) {
+    EXPECT_EQ(digest({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(digest({"abc"}), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(digest({"a", "", "bc"}), digest({"abc"}));
 }
 
 TEST(Sha256, FileDigestMatchesSha256sum) {

@@ -25,7 +25,9 @@ std::string read_all(const fs::path& p) {
 }
 
 std::string sha_of(const std::string& s) {
-    return app::sha256_hex({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
+    app::Sha256 sha;
+    sha.update({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
+    return sha.hex();
 }
 
 std::vector<std::string> listing(const fs::path& dir) {
