@@ -67,4 +67,17 @@ std::vector<fs::path> collect_font_files(const fs::path& root, bool recursive) {
     return files;
 }
 
+std::vector<fs::path> collect_font_files(const db::Source& source) {
+    return collect_font_files(fs::path(source.path), source.recursive);
+}
+
+std::vector<fs::path> collect_all_source_files(const std::vector<db::Source>& sources) {
+    std::vector<fs::path> files;
+    for (const auto& source : sources) {
+        auto more = collect_font_files(source);
+        files.insert(files.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    return files;
+}
+
 }  // namespace zelk::index

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,10 +15,10 @@ namespace zelk::index {
 
 namespace fs = std::filesystem;
 
-// Bytes of one file and its path text to the records of its faces, face 0 first. Called from
-// many threads at once.
+// Bytes of one file and its path to the records of its faces, face 0 first. Called from many
+// threads at once.
 using FaceParser =
-    std::function<Result<std::vector<db::FontRecord>>(std::span<const std::uint8_t> bytes, const std::string& path)>;
+    std::function<Result<std::vector<db::FontRecord>>(std::span<const std::uint8_t> bytes, const fs::path& path)>;
 
 // Called on the pool thread that is about to parse the file.
 using BeforeParse = std::function<void(const fs::path&)>;
@@ -25,7 +26,15 @@ using BeforeParse = std::function<void(const fs::path&)>;
 // The path as UTF-8 text, invalid sequences replaced by U+FFFD.
 std::string lossy_path_text(const fs::path& path);
 
-Result<std::vector<std::uint8_t>> read_file_bytes(const fs::path& path);
+// A whole file's bytes, left uninitialised before the read: zero-filling a large font first
+// would touch every page twice.
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    size_t size = 0;
+    std::span<const std::uint8_t> span() const { return {data.get(), size}; }
+};
+
+Result<FileBytes> read_file_bytes(const fs::path& path);
 
 // Reads the whole file, then hands it to `parser`; the bytes are gone when this returns.
 Result<std::vector<db::FontRecord>> parse_font_path(const fs::path& path, const FaceParser& parser);

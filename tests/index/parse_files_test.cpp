@@ -26,15 +26,15 @@ std::string read_all(const fs::path& p) {
 }
 
 // "FACES n" gives n records named after the path; "THROW" throws; anything else is no font.
-Result<std::vector<db::FontRecord>> fake_parser(std::span<const std::uint8_t> bytes, const std::string& path) {
+Result<std::vector<db::FontRecord>> fake_parser(std::span<const std::uint8_t> bytes, const fs::path& path) {
     std::string text(bytes.begin(), bytes.end());
     if (text == "THROW") throw std::out_of_range("offset past the end");
     if (text.rfind("FACES ", 0) != 0) return AppError::font_parse("unknown signature");
     int n = std::stoi(text.substr(6));
     std::vector<db::FontRecord> out(n);
     for (int i = 0; i < n; ++i) {
-        out[i].id = path + "#" + std::to_string(i);
-        out[i].path = path;
+        out[i].id = path.string() + "#" + std::to_string(i);
+        out[i].path = path.string();
     }
     return out;
 }
@@ -109,7 +109,7 @@ TEST(ParseFiles, HookRunsOncePerFileBeforeItsParse) {
     std::mutex m;
     std::multiset<fs::path> announced;
     std::atomic<int> parsed_before_announce{0};
-    auto parser = [&](std::span<const std::uint8_t> bytes, const std::string& path) {
+    auto parser = [&](std::span<const std::uint8_t> bytes, const fs::path& path) {
         std::lock_guard lock(m);
         if (announced.count(path) == 0) ++parsed_before_announce;
         return fake_parser(bytes, path);
@@ -131,7 +131,7 @@ TEST(ParseFiles, OnlyOneFilesBytesPerPoolThreadAtATime) {
     }
     std::atomic<int> live{0};
     std::atomic<int> peak{0};
-    auto parser = [&](std::span<const std::uint8_t> bytes, const std::string& path) {
+    auto parser = [&](std::span<const std::uint8_t> bytes, const fs::path& path) {
         int now = ++live;
         for (int seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
         }
@@ -157,7 +157,9 @@ TEST(ReadFileBytes, WholeFileOrIoError) {
     write_file(dir / "big.ttf", content);
     auto bytes = read_file_bytes(dir / "big.ttf");
     ASSERT_TRUE(bytes.ok());
-    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), content);
+    EXPECT_EQ(std::string(bytes->span().begin(), bytes->span().end()), content);
+    write_file(dir / "empty.ttf", "");
+    EXPECT_EQ(read_file_bytes(dir / "empty.ttf")->size, 0u);
     auto missing = read_file_bytes(dir / "none.ttf");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().display().rfind("io error: No such file or directory", 0), 0u);
