@@ -12,8 +12,9 @@ apt_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 webkit2gtk-driver
   python3-fonttools chromium openssl
-  # the font corpus of bench/scan_bench.cpp; tests never need it
-  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core fonts-cantarell fonts-liberation2
+  fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji
+  # with the above, the font corpus of bench/scan_bench.cpp; tests never need these
+  fonts-noto-core fonts-noto-cjk fonts-liberation2
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "app/command_table.h"
 
 #include "commands/activation_commands.h"
+#include "commands/license_commands.h"
 #include "commands/shell_commands.h"
 
 namespace zelk::app {
@@ -9,6 +10,7 @@ commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
     commands::register_activation_commands(d);
+    commands::register_license_commands(d);
     return d;
 }
 
