@@ -1,34 +1,22 @@
 #include "index/parse_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <numeric>
 
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 
-#include "app/json.h"
 #include "app/logging.h"
 #include "app/panic.h"
+#include "db/utf8.h"
+#include "index/font_file.h"
 
 namespace zelk::index {
 namespace {
 
 constexpr std::string_view kTarget = "zelk_app_lib::index";
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 // A parser that throws on hostile input must cost only that file, never the scan.
 Result<std::vector<db::FontRecord>> parse_guarded(const fs::path& path, const FaceParser& parser) {
@@ -45,38 +33,9 @@ Result<std::vector<db::FontRecord>> parse_guarded(const fs::path& path, const Fa
 
 }  // namespace
 
-std::string lossy_path_text(const fs::path& path) { return app::json_lossy_text(path.native()).get<std::string>(); }
-
-Result<FileBytes> read_file_bytes(const fs::path& path) {
-    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return AppError::io_errno(errno);
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0) return AppError::io_errno(errno);
-    // Sized from fstat with one spare byte, so that the read that sees the end needs no growth;
-    // a file that grows meanwhile is still read to its end.
-    size_t capacity = static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1;
-    FileBytes bytes{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), 0};
-    for (;;) {
-        if (bytes.size == capacity) {
-            auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity * 2);
-            std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
-            bytes.data = std::move(bigger);
-            capacity *= 2;
-        }
-        ssize_t n = ::read(file.fd, bytes.data.get() + bytes.size, capacity - bytes.size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return AppError::io_errno(errno);
-        }
-        if (n == 0) break;
-        bytes.size += static_cast<size_t>(n);
-    }
-    return bytes;
-}
-
 Result<std::vector<db::FontRecord>> parse_font_path(const fs::path& path, const FaceParser& parser) {
     ZELK_TRY(auto bytes, read_file_bytes(path));
-    return parser(bytes.span(), path);
+    return parser(bytes, path);
 }
 
 ParsedFiles parse_files(const std::vector<fs::path>& paths, const FaceParser& parser, const BeforeParse& before_parse) {
@@ -105,7 +64,7 @@ ParsedFiles parse_files(const std::vector<fs::path>& paths, const FaceParser& pa
                 if (parsed.ok()) {
                     per_file[i] = std::move(parsed).value();
                 } else {
-                    app::log_warn(kTarget, "failed to parse {}: {}", lossy_path_text(paths[i]),
+                    app::log_warn(kTarget, "failed to parse {}: {}", db::lossy_utf8(paths[i].native()),
                                   parsed.error().display());
                 }
             }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,19 +21,6 @@ using FaceParser =
 
 // Called on the pool thread that is about to parse the file.
 using BeforeParse = std::function<void(const fs::path&)>;
-
-// The path as UTF-8 text, invalid sequences replaced by U+FFFD.
-std::string lossy_path_text(const fs::path& path);
-
-// A whole file's bytes, left uninitialised before the read: zero-filling a large font first
-// would touch every page twice.
-struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> data;
-    size_t size = 0;
-    std::span<const std::uint8_t> span() const { return {data.get(), size}; }
-};
-
-Result<FileBytes> read_file_bytes(const fs::path& path);
 
 // Reads the whole file, then hands it to `parser`; the bytes are gone when this returns.
 Result<std::vector<db::FontRecord>> parse_font_path(const fs::path& path, const FaceParser& parser);

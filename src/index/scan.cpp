@@ -4,6 +4,7 @@
 
 #include "app/logging.h"
 #include "db/font_store.h"
+#include "db/utf8.h"
 #include "index/font_files.h"
 
 namespace zelk::index {
@@ -38,7 +39,7 @@ Result<ScanResult> scan_library(db::Db& db, const app::AppHandle& app, const Fac
     std::atomic<std::uint64_t> started{0};
     auto parsed = parse_files(files, parser, [&](const fs::path& path) {
         std::uint64_t n = started.fetch_add(1) + 1;
-        emit_scan_progress(app, {n, 0, 0, total, lossy_path_text(path)});
+        emit_scan_progress(app, {n, 0, 0, total, db::lossy_utf8(path.native())});
     });
     ZELK_CHECK(write_records(db, parsed.records));
 

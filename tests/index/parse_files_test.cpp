@@ -150,25 +150,5 @@ TEST(ParseFiles, EmptyListGivesNothing) {
     EXPECT_EQ(parsed.failed_files, 0u);
 }
 
-TEST(ReadFileBytes, WholeFileOrIoError) {
-    test::TempDir dir;
-    std::string content(200'000, 'a');
-    content[199'999] = 'z';
-    write_file(dir / "big.ttf", content);
-    auto bytes = read_file_bytes(dir / "big.ttf");
-    ASSERT_TRUE(bytes.ok());
-    EXPECT_EQ(std::string(bytes->span().begin(), bytes->span().end()), content);
-    write_file(dir / "empty.ttf", "");
-    EXPECT_EQ(read_file_bytes(dir / "empty.ttf")->size, 0u);
-    auto missing = read_file_bytes(dir / "none.ttf");
-    ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().display().rfind("io error: No such file or directory", 0), 0u);
-}
-
-TEST(LossyPathText, InvalidUtf8BecomesReplacementCharacter) {
-    EXPECT_EQ(lossy_path_text(fs::path("/fonts/a\xff.ttf")), "/fonts/a\xEF\xBF\xBD.ttf");
-    EXPECT_EQ(lossy_path_text(fs::path("/fonts/\xC3\xA9.ttf")), "/fonts/\xC3\xA9.ttf");
-}
-
 }  // namespace
 }  // namespace zelk::index
