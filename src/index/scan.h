@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "db/db.h"
 #include "db/queries.h"
+#include "index/face_extract.h"
 #include "index/parse_files.h"
 #include "index/scan_progress.h"
 
@@ -14,9 +15,10 @@ namespace zelk::index {
 
 // Every registered source, with a `scan://progress` event before each file and a final one
 // with scanned == total. `failed` counts the files that gave no record.
-Result<ScanResult> scan_library(db::Db& db, const app::AppHandle& app, const FaceParser& parser);
+Result<ScanResult> scan_library(db::Db& db, const app::AppHandle& app, const FaceParser& parser = parse_font_bytes);
 
-// One source, no events. The caller must not hold the catalog lock. Answers the faces parsed.
-Result<std::uint64_t> index_source(db::Db& db, const db::Source& source, const FaceParser& parser);
+// One source, no events; only its path and recursive flag are used. The caller must not hold
+// the catalog lock. Answers the faces parsed.
+Result<std::uint64_t> index_source(db::Db& db, const db::Source& source, const FaceParser& parser = parse_font_bytes);
 
 }  // namespace zelk::index
