@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,8 +82,8 @@ void warm_cache(const std::vector<fs::path>& files) {
     }
 }
 
-// fc-scan lists named instances of variable fonts as extra patterns (index >= 0x10000); only
-// the faces themselves are counted.
+// fc-scan lists named instances of variable fonts as extra patterns (index >= 0x10000) and may
+// list a face more than once; only distinct faces are counted.
 struct FcScanRun {
     double seconds = 0;
     std::uint64_t faces = 0;
@@ -90,21 +92,22 @@ struct FcScanRun {
 
 FcScanRun run_fc_scan(const std::vector<fs::path>& files) {
     FcScanRun total;
+    std::set<std::string> faces;
     constexpr size_t kBatch = 1000;  // keeps the command line short
     for (size_t i = 0; i < files.size(); i += kBatch) {
-        std::vector<std::string> argv = {"fc-scan", "--format", "%{index}\n"};
+        std::vector<std::string> argv = {"fc-scan", "--format", "%{file}\t%{index}\n"};
         for (size_t j = i; j < std::min(files.size(), i + kBatch); ++j) argv.push_back(files[j].string());
         auto run = run_child(argv);
         total.seconds += run.seconds;
         total.ok = total.ok && run.exit_code == 0;
-        size_t pos = 0;
-        while (pos < run.out.size()) {
-            size_t end = run.out.find('\n', pos);
-            if (end == std::string::npos) end = run.out.size();
-            if (std::strtoull(run.out.c_str() + pos, nullptr, 10) < 0x10000) ++total.faces;
-            pos = end + 1;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            auto tab = line.rfind('\t');
+            if (tab == std::string::npos) continue;
+            if (std::strtoull(line.c_str() + tab + 1, nullptr, 10) < 0x10000) faces.insert(line);
         }
     }
+    total.faces = faces.size();
     return total;
 }
 
@@ -125,13 +128,10 @@ void BM_ScanCorpusAgainstFcScan(benchmark::State& st) {
         fs::path data = mkdtemp(tmpl);
         {
             auto db = zelk::db::Db::open(data / "zelk.db");
-            if (!db.ok()) {
-                st.SkipWithError(db.error().display().c_str());
-                return;
-            }
-            auto guard = db.value()->conn();
-            if (!zelk::db::insert_source(*guard, corpus.string(), true).ok()) {
-                st.SkipWithError("cannot register the corpus folder");
+            bool registered = db.ok() && zelk::db::insert_source(*db.value()->conn(), corpus.string(), true).ok();
+            if (!registered) {
+                fs::remove_all(data);
+                st.SkipWithError("cannot set up a catalog with the corpus folder as its source");
                 return;
             }
         }
