@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "app/json.h"
 #include "app/sha256.h"
+#include "db/utf8.h"
 
 namespace zelk::commands {
 namespace {
@@ -109,7 +109,7 @@ Result<fs::path> vault_folder(const app::AppHandle& app) {
 
 Result<std::string> vault_dir(const app::AppHandle& app) {
     ZELK_TRY(auto dir, vault_folder(app));
-    return app::json_lossy_text(dir.native()).get<std::string>();
+    return db::lossy_utf8(dir.native());
 }
 
 Result<fs::path> copy_font_into_vault(const fs::path& vault, const fs::path& source, const std::string& file_name,
@@ -125,9 +125,7 @@ Result<fs::path> copy_font_into_vault(const fs::path& vault, const fs::path& sou
         if (temp.path.empty()) {
             ZELK_TRY(auto copied_sha, write_temp_copy(source, vault, file_name, temp));
             if (copied_sha != sha256) {
-                return AppError::message(
-                    fmt::format("font file changed since it was indexed: {}",
-                                app::json_lossy_text(source.native()).get<std::string>()));
+                return AppError::message("font file changed since it was indexed: " + db::lossy_utf8(source.native()));
             }
         }
         ZELK_TRY(bool moved, rename_no_replace(temp.path, dest));
