@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One entry for people and CI: `dev.sh run` starts the app, `dev.sh test` runs every test,
-# `dev.sh sanitize` runs the font parsing tests under AddressSanitizer and UBSan.
+# `dev.sh sanitize` runs the font parsing and scan tests under AddressSanitizer and UBSan.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
@@ -12,7 +12,7 @@ if [[ "${1:-}" == sanitize ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON >/dev/null
   cmake --build "$build"
   exec ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
-    -R '^(FaceExtract|FaceRules|ParseFailures|Fixtures/FuzzedFixture|CliParse|CmapTable|NameTable|MetricsPen|DebianFonts|UnicodeBlocks|FeatureNames|TextDecode|LicenseClassifier)\.'
+    -R '^(FaceExtract|FaceRules|ParseFailures|Fixtures/FuzzedFixture|CliParse|CmapTable|NameTable|MetricsPen|DebianFonts|UnicodeBlocks|FeatureNames|TextDecode|LicenseClassifier|ParseFiles|ScanFixture|CliScan)\.'
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
