@@ -17,8 +17,9 @@ constexpr std::string_view kTarget = "zelk_app_lib::index";
 Status write_records(db::Db& db, const std::vector<db::FontRecord>& records) {
     auto guard = db.conn();
     ZELK_TRY(auto tx, db::Transaction::begin(*guard));
+    auto upsert = db::prepare_upsert_font(*guard);
     for (const auto& record : records) {
-        auto written = db::upsert_font(*guard, record);
+        Status written = upsert.ok() ? db::upsert_font(upsert.value(), record) : Status(upsert.error());
         if (!written.ok()) app::log_warn(kTarget, "upsert failed for {}: {}", record.id, written.error().display());
     }
     return tx.commit();
