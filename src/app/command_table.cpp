@@ -3,7 +3,9 @@
 #include "commands/activation_commands.h"
 #include "commands/collection_commands.h"
 #include "commands/license_commands.h"
+#include "commands/scan_commands.h"
 #include "commands/shell_commands.h"
+#include "commands/source_commands.h"
 #include "commands/tag_commands.h"
 
 namespace zelk::app {
@@ -13,6 +15,8 @@ commands::Dispatcher build_dispatcher() {
     commands::register_shell_commands(d);
     commands::register_activation_commands(d);
     commands::register_license_commands(d);
+    commands::register_scan_commands(d);
+    commands::register_source_commands(d);
     commands::register_collection_commands(d);
     commands::register_tag_commands(d);
     return d;
