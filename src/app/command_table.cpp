@@ -1,5 +1,6 @@
 #include "app/command_table.h"
 
+#include "commands/library_commands.h"
 #include "commands/shell_commands.h"
 
 namespace zelk::app {
@@ -7,6 +8,7 @@ namespace zelk::app {
 commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
+    commands::register_library_commands(d);
     return d;
 }
 
