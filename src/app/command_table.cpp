@@ -1,7 +1,9 @@
 #include "app/command_table.h"
 
 #include "commands/library_commands.h"
+#include "commands/settings_commands.h"
 #include "commands/shell_commands.h"
+#include "commands/user_data_commands.h"
 
 namespace zelk::app {
 
@@ -9,6 +11,8 @@ commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
     commands::register_library_commands(d);
+    commands::register_user_data_commands(d);
+    commands::register_settings_commands(d);
     return d;
 }
 
