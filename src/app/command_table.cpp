@@ -1,5 +1,6 @@
 #include "app/command_table.h"
 
+#include "commands/activation_commands.h"
 #include "commands/library_commands.h"
 #include "commands/settings_commands.h"
 #include "commands/shell_commands.h"
@@ -10,6 +11,7 @@ namespace zelk::app {
 commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
+    commands::register_activation_commands(d);
     commands::register_library_commands(d);
     commands::register_user_data_commands(d);
     commands::register_settings_commands(d);
