@@ -10,7 +10,8 @@
 namespace zelk::commands {
 namespace {
 
-Result<Json> list_fonts(CommandContext& c) {
+// Lists can reach 50,000 records: their JSON text is written directly.
+Result<std::string> list_fonts(CommandContext& c) {
     auto query = c.opt_arg<std::string>("query");
     auto category = c.opt_arg<std::string>("category");
     auto family = c.opt_arg<std::string>("family");
@@ -18,17 +19,17 @@ Result<Json> list_fonts(CommandContext& c) {
     auto limit = c.opt_arg<std::int64_t>("limit");
     auto offset = c.opt_arg<std::int64_t>("offset");
     ZELK_TRY(auto fonts, db::list_fonts(c.db(), query, category, family, license_type, limit, offset));
-    return db::fonts_to_json(fonts);
+    return db::fonts_json_text(fonts);
 }
 
-Result<Json> get_font(CommandContext& c) {
+Result<std::string> get_font(CommandContext& c) {
     auto id = c.arg<std::string>("id");
     auto font = [&] {
         auto guard = c.db().conn();
         return db::get_font_by_id(*guard, id);
     }();
     if (!font.ok()) return font.take_error();
-    return db::font_to_json(font.value());
+    return db::font_json_text(font.value());
 }
 
 Result<Json> library_stats(CommandContext& c) {
@@ -87,8 +88,8 @@ Result<Json> reveal_in_explorer(CommandContext& c) {
 }  // namespace
 
 void register_library_commands(Dispatcher& d) {
-    d.add("list_fonts", list_fonts);
-    d.add("get_font", get_font);
+    d.add_text("list_fonts", list_fonts);
+    d.add_text("get_font", get_font);
     d.add("library_stats", library_stats);
     d.add("list_families", list_families);
     d.add("clear_library", clear_library);
