@@ -71,6 +71,10 @@ fs::path without_trailing_separator(fs::path p) {
 }  // namespace
 
 Status reveal_path(const std::string& path) {
+    // The system would stop reading at a NUL and show some other path.
+    if (path.find('\0') != std::string::npos) {
+        return AppError::message(AppError::io_description(std::make_error_code(std::errc::invalid_argument)));
+    }
     std::error_code ec;
     fs::file_status target = fs::status(path, ec);
     if (ec) return AppError::message(AppError::io_description(ec));

@@ -164,6 +164,8 @@ TEST(Reveal, MissingPathFailsWithTheSystemMessage) {
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, "reveal failed: No such file or directory (os error 2)\n") << missing;
     }
+    auto with_nul = desktop.reveal(desktop.script.string() + std::string(1, '\0') + "x", bus.address());
+    EXPECT_EQ(with_nul.err, "reveal failed: Invalid argument (os error 22)\n");
     EXPECT_TRUE(fm.calls().empty());
 }
 
