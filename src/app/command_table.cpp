@@ -2,6 +2,7 @@
 
 #include "commands/activation_commands.h"
 #include "commands/library_commands.h"
+#include "commands/license_commands.h"
 #include "commands/settings_commands.h"
 #include "commands/shell_commands.h"
 #include "commands/user_data_commands.h"
@@ -12,6 +13,7 @@ commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
     commands::register_activation_commands(d);
+    commands::register_license_commands(d);
     commands::register_library_commands(d);
     commands::register_user_data_commands(d);
     commands::register_settings_commands(d);
