@@ -1,19 +1,25 @@
 // The library commands through zelk-cli on a catalog file, checked afterwards with sqlite3.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/json.h"
 #include "db/db.h"
+#include "db/font_json.h"
 #include "db/font_store.h"
+#include "index/face_extract.h"
 #include "support/process.h"
-#include "support/sample_font.h"
 #include "support/temp_dir.h"
 
 namespace zelk::test {
 namespace {
 
-const std::string kA = std::string(64, 'a');
-const std::string kB = std::string(64, 'b');
-const std::string kC = std::string(64, 'c') + "#1";
+namespace fs = std::filesystem;
+
+// Real fonts: a three-face collection of "Zelk Test" (sans-serif, sans-serif, handwriting), one
+// more "Zelk Test" face, and the monospace "Zelk Cubic" and sans-serif "Zelk Flex".
+const char* const kFontFiles[] = {"trio.ttc", "static.ttf", "cubic.otf", "variable.ttf"};
 
 struct CliCatalog {
     TempDir dir;
@@ -22,14 +28,27 @@ struct CliCatalog {
                                            {"XDG_STATE_HOME", dir / "state"},   {"XDG_RUNTIME_DIR", dir / "run"},
                                            {"APPDATA", dir / "roaming"},        {"LOCALAPPDATA", dir / "local"}};
 
+    std::vector<Json> faces;  // as the front end receives them, in file order
+
     CliCatalog() {
+        fs::create_directories(dir / "fonts");
         auto db = db::Db::open(dir / "zelk.db").value();
         auto conn = db->conn();
-        for (const auto& [id, family, style] : {std::tuple{kA, "Alpha", "Regular"}, std::tuple{kB, "Alpha", "Bold"},
-                                                std::tuple{kC, "beta", "Regular"}}) {
-            EXPECT_TRUE(db::upsert_font(*conn, sample_font(id, family, style)).ok());
+        for (const char* name : kFontFiles) {
+            auto path = dir / "fonts" / name;
+            fs::copy_file(fs::path(ZELK_TEST_FIXTURES) / "fonts" / name, path);
+            std::ifstream in(path, std::ios::binary);
+            std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            auto records = index::parse_font_bytes(bytes, path);
+            EXPECT_TRUE(records.ok()) << name;
+            if (!records.ok()) continue;
+            for (const auto& record : records.value()) {
+                EXPECT_TRUE(db::upsert_font(*conn, record).ok()) << name;
+                faces.push_back(db::font_to_json(record));
+            }
         }
     }
+    std::string id(std::size_t face) const { return faces.at(face)["id"].get<std::string>(); }
 
     ProcessResult invoke(const std::string& name, const std::string& payload) {
         return run_cli_invoke(dir.path(), name, payload, env);
@@ -55,46 +74,70 @@ struct CliCatalog {
 
 TEST(LibraryCli, GetFontStatsAndLists) {
     CliCatalog c;
+    ASSERT_EQ(c.faces.size(), 6u);
     auto unknown = c.invoke("get_font", R"({"id":"0123"})");
     EXPECT_EQ(unknown.exit_code, 1);
     EXPECT_EQ(unknown.err, "font not found: 0123\n");
-    EXPECT_EQ(c.ok("get_font", Json{{"id", kC}}.dump())["familyName"], "beta");
+    EXPECT_EQ(c.ok("get_font", Json{{"id", c.id(2)}}.dump()), c.faces[2]);
 
-    EXPECT_EQ(c.invoke("library_stats", "{}").out, "{\"fonts\":3,\"families\":2}\n");
-    EXPECT_EQ(c.invoke("list_families", "{}").out, "[[\"Alpha\",2],[\"beta\",1]]\n");
+    EXPECT_EQ(c.invoke("library_stats", "{}").out, "{\"fonts\":6,\"families\":3}\n");
+    EXPECT_EQ(c.invoke("list_families", "{}").out, "[[\"Zelk Cubic\",1],[\"Zelk Flex\",1],[\"Zelk Test\",4]]\n");
 
-    EXPECT_EQ(c.ok("list_fonts").size(), 3u);
-    EXPECT_EQ(c.ok("list_fonts", R"({"limit":0})").size(), 1u);
-    EXPECT_EQ(c.ok("list_fonts", R"({"limit":1,"offset":1})")[0]["subfamilyName"], "Regular");
-    EXPECT_EQ(c.ok("list_fonts", R"({"family":"beta","category":"nonsense","licenseType":""})").size(), 1u);
-    EXPECT_EQ(c.ok("list_fonts", R"({"query":"ALP","offset":-1})").size(), 2u);
-    EXPECT_EQ(c.ok("list_fonts", R"({"licenseType":"mit"})"), Json::array());
+    struct Case {
+        std::string payload;
+        std::size_t size;
+    };
+    for (const Case& k : std::vector<Case>{{"{}", 6},
+                                           {R"({"limit":0})", 1},
+                                           {R"({"limit":-9,"offset":5})", 1},
+                                           {R"({"limit":100000})", 6},
+                                           {R"({"offset":-1,"limit":4})", 4},
+                                           {R"({"offset":4})", 2},
+                                           {R"({"category":"handwriting"})", 1},
+                                           {R"({"category":"Monospace"})", 6},
+                                           {R"({"family":"Zelk Test","licenseType":""})", 4},
+                                           {R"({"licenseType":"ofl","query":"zelk c"})", 1},
+                                           {R"({"licenseType":"mit"})", 0},
+                                           {R"({"query":"ZELK_"})", 6}}) {
+        auto fonts = c.ok("list_fonts", k.payload);
+        EXPECT_EQ(fonts.size(), k.size) << k.payload;
+    }
+    auto page = c.ok("list_fonts", R"({"limit":2,"offset":1})");
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0]["familyName"], "Zelk Flex");
+    EXPECT_EQ(page[1]["familyName"], "Zelk Test");
+    EXPECT_EQ(c.invoke("list_fonts", R"({"limit":"all"})").err,
+              "invalid args `limit` for command `list_fonts`: invalid type: string \"all\", expected i64\n");
 }
 
 TEST(LibraryCli, DeleteFontLeavesNoRowOfThatIdInAnyTable) {
     CliCatalog c;
+    const auto a = c.id(1), b = c.id(2);
     c.sqlite("INSERT INTO tags (id, name) VALUES (1, 't');"
              "INSERT INTO collections (id, name, created_at) VALUES (1, 'a', 'x'), (2, 'b', 'x');"
-             "INSERT INTO font_tags VALUES ('" + kA + "', 1), ('" + kB + "', 1);"
-             "INSERT INTO collection_fonts VALUES (1, '" + kA + "'), (2, '" + kA + "');"
-             "INSERT INTO activation_state VALUES ('" + kA + "', 'permanent', 'x');");
-    c.ok("toggle_favorite", Json{{"fontId", kA}}.dump());
-    c.ok("set_sample_text", Json{{"fontId", kA}, {"text", "Hamburgefonstiv"}}.dump());
-    ASSERT_EQ(c.rows_naming(kA), "1,1,1,1,1,2\n");
+             "INSERT INTO font_tags VALUES ('" + a + "', 1), ('" + b + "', 1);"
+             "INSERT INTO collection_fonts VALUES (1, '" + a + "'), (2, '" + a + "');"
+             "INSERT INTO activation_state VALUES ('" + a + "', 'permanent', 'x');");
+    c.ok("toggle_favorite", Json{{"fontId", a}}.dump());
+    c.ok("set_sample_text", Json{{"fontId", a}, {"text", "Hamburgefonstiv"}}.dump());
+    ASSERT_EQ(c.rows_naming(a), "1,1,1,1,1,2\n");
 
-    EXPECT_EQ(c.invoke("delete_font", Json{{"id", kA}}.dump()).out, "null\n");
-    EXPECT_EQ(c.rows_naming(kA), "0,0,0,0,0,0\n");
-    EXPECT_EQ(c.rows_naming(kB), "1,0,0,0,1,0\n");
-    EXPECT_EQ(c.invoke("get_font", Json{{"id", kA}}.dump()).err, "font not found: " + kA + "\n");
+    EXPECT_EQ(c.invoke("delete_font", Json{{"id", a}}.dump()).out, "null\n");
+    EXPECT_EQ(c.rows_naming(a), "0,0,0,0,0,0\n");
+    EXPECT_EQ(c.rows_naming(b), "1,0,0,0,1,0\n");
+    EXPECT_EQ(c.invoke("get_font", Json{{"id", a}}.dump()).err, "font not found: " + a + "\n");
+    EXPECT_EQ(c.invoke("delete_font", R"({"id":"unknown"})").out, "null\n");
+    EXPECT_TRUE(fs::exists(c.dir / "fonts" / "trio.ttc"));
 }
 
 TEST(LibraryCli, DeleteFontsAnswersTheRowsDeleted) {
     CliCatalog c;
     EXPECT_EQ(c.invoke("delete_fonts", R"({"ids":[]})").out, "0\n");
-    c.ok("mark_font_viewed", Json{{"fontId", kC}}.dump());
-    EXPECT_EQ(c.invoke("delete_fonts", Json{{"ids", {kC, kC, "unknown", kB}}}.dump()).out, "2\n");
-    EXPECT_EQ(c.invoke("delete_fonts", Json{{"ids", {kC}}}.dump()).out, "0\n");
-    EXPECT_EQ(c.sqlite("SELECT id FROM fonts; SELECT COUNT(*) FROM font_user_data;"), kA + "\n0\n");
+    c.ok("mark_font_viewed", Json{{"fontId", c.id(3)}}.dump());
+    EXPECT_EQ(c.invoke("delete_fonts", Json{{"ids", {c.id(3), c.id(3), "unknown", c.id(0)}}}.dump()).out, "2\n");
+    EXPECT_EQ(c.invoke("delete_fonts", Json{{"ids", {c.id(3)}}}.dump()).out, "0\n");
+    EXPECT_EQ(c.sqlite("SELECT COUNT(*) FROM fonts; SELECT COUNT(*) FROM font_user_data;"), "4\n0\n");
+    for (const char* name : kFontFiles) EXPECT_TRUE(fs::exists(c.dir / "fonts" / name)) << name;
 }
 
 }  // namespace
