@@ -1,5 +1,6 @@
 #include "commands/user_data_commands.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "commands/sync_runs.h"
