@@ -1,14 +1,7 @@
 // The library commands through zelk-cli on a catalog file, checked afterwards with sqlite3.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "app/json.h"
-#include "db/db.h"
-#include "db/font_json.h"
-#include "db/font_store.h"
-#include "index/face_extract.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -28,25 +21,21 @@ struct CliCatalog {
                                            {"XDG_STATE_HOME", dir / "state"},   {"XDG_RUNTIME_DIR", dir / "run"},
                                            {"APPDATA", dir / "roaming"},        {"LOCALAPPDATA", dir / "local"}};
 
-    std::vector<Json> faces;  // as the front end receives them, in file order
+    std::vector<Json> faces;  // as zelk-cli parse reads them, in file order
 
+    // The fonts go into a source folder that the real scan indexes.
     CliCatalog() {
         fs::create_directories(dir / "fonts");
-        auto db = db::Db::open(dir / "zelk.db").value();
-        auto conn = db->conn();
         for (const char* name : kFontFiles) {
-            auto path = dir / "fonts" / name;
-            fs::copy_file(fs::path(ZELK_TEST_FIXTURES) / "fonts" / name, path);
-            std::ifstream in(path, std::ios::binary);
-            std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-            auto records = index::parse_font_bytes(bytes, path);
-            EXPECT_TRUE(records.ok()) << name;
-            if (!records.ok()) continue;
-            for (const auto& record : records.value()) {
-                EXPECT_TRUE(db::upsert_font(*conn, record).ok()) << name;
-                faces.push_back(db::font_to_json(record));
+            fs::copy_file(fs::path(ZELK_TEST_FIXTURES) / "fonts" / name, dir / "fonts" / name);
+            auto parsed = run_process({ZELK_CLI_PATH, "parse", (dir / "fonts" / name).string()});
+            EXPECT_EQ(parsed.exit_code, 0) << name << ": " << parsed.err;
+            if (parsed.exit_code == 0) {
+                for (auto& face : Json::parse(parsed.out)) faces.push_back(std::move(face));
             }
         }
+        ok("add_source", Json{{"path", (dir / "fonts").string()}, {"recursive", true}}.dump());
+        EXPECT_EQ(ok("scan_library")["added"], 6);
     }
     std::string id(std::size_t face) const { return faces.at(face)["id"].get<std::string>(); }
 
@@ -78,7 +67,10 @@ TEST(LibraryCli, GetFontStatsAndLists) {
     auto unknown = c.invoke("get_font", R"({"id":"0123"})");
     EXPECT_EQ(unknown.exit_code, 1);
     EXPECT_EQ(unknown.err, "font not found: 0123\n");
-    EXPECT_EQ(c.ok("get_font", Json{{"id", c.id(2)}}.dump()), c.faces[2]);
+    auto italic = c.ok("get_font", Json{{"id", c.id(2)}}.dump());
+    EXPECT_EQ(italic["id"], c.id(2));
+    EXPECT_EQ(italic["subfamilyName"], c.faces[2]["subfamilyName"]);
+    EXPECT_EQ(italic["path"], (c.dir / "fonts" / "trio.ttc").string());
 
     EXPECT_EQ(c.invoke("library_stats", "{}").out, "{\"fonts\":6,\"families\":3}\n");
     EXPECT_EQ(c.invoke("list_families", "{}").out, "[[\"Zelk Cubic\",1],[\"Zelk Flex\",1],[\"Zelk Test\",4]]\n");
@@ -138,6 +130,28 @@ TEST(LibraryCli, DeleteFontsAnswersTheRowsDeleted) {
     EXPECT_EQ(c.invoke("delete_fonts", Json{{"ids", {c.id(3)}}}.dump()).out, "0\n");
     EXPECT_EQ(c.sqlite("SELECT COUNT(*) FROM fonts; SELECT COUNT(*) FROM font_user_data;"), "4\n0\n");
     for (const char* name : kFontFiles) EXPECT_TRUE(fs::exists(c.dir / "fonts" / name)) << name;
+}
+
+TEST(LibraryCli, ARescanBringsDeletedAndClearedFontsBackWithTheirUserData) {
+    CliCatalog c;
+    c.ok("toggle_favorite", Json{{"fontId", c.id(4)}}.dump());
+    c.ok("set_sample_text", Json{{"fontId", c.id(5)}, {"text", "Flex"}}.dump());
+    c.ok("mark_font_viewed", Json{{"fontId", c.id(5)}}.dump());
+
+    c.ok("clear_library");
+    EXPECT_EQ(c.ok("list_fonts"), Json::array());
+    EXPECT_EQ(c.ok("list_recently_viewed"), Json::array());
+    EXPECT_EQ(c.ok("scan_library")["added"], 6);
+    EXPECT_EQ(c.ok("list_favorites"), Json::array({c.id(4)}));
+    EXPECT_EQ(c.ok("list_recently_viewed"), Json::array({c.id(5)}));
+    EXPECT_EQ(c.ok("get_sample_text", Json{{"fontId", c.id(5)}}.dump()), "Flex");
+
+    EXPECT_EQ(c.ok("delete_fonts", Json{{"ids", {c.id(4), c.id(5)}}}.dump()), 2);
+    EXPECT_EQ(c.ok("list_favorites"), Json::array());
+    EXPECT_EQ(c.ok("library_stats")["fonts"], 4);
+    c.ok("scan_library");
+    EXPECT_EQ(c.ok("library_stats")["fonts"], 6);
+    EXPECT_EQ(c.ok("get_sample_text", Json{{"fontId", c.id(5)}}.dump()), Json());
 }
 
 }  // namespace
