@@ -1,4 +1,4 @@
-// The library commands through zelk-cli on a catalog file, checked afterwards with sqlite3.
+// The library commands through zelk-cli on a catalog scanned from the test fonts, checked with sqlite3.
 #include <gtest/gtest.h>
 
 #include "app/json.h"
