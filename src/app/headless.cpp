@@ -1,5 +1,7 @@
 #include "app/headless.h"
 
+#include "app/catalog_recovery.h"
+#include "db/db.h"
 #include "platform/paths.h"
 
 namespace zelk::app {
@@ -12,6 +14,10 @@ Result<AppState> make_headless_state(const std::filesystem::path& data_dir,
     state.app.config_dir = data_dir / "config";
     state.app.resources_dir = platform::resources_dir();
     state.app.events = std::move(events);
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir, ec);
+    if (ec) return AppError::io(ec);
+    ZELK_TRY(state.db, open_or_recreate_catalog(data_dir));
     return state;
 }
 

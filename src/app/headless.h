@@ -7,7 +7,8 @@
 
 namespace zelk::app {
 
-// `data_dir` stands for the application-data folder; logs go to `data_dir/logs`.
+// `data_dir` stands for the application-data folder (created when missing); the catalog is
+// `data_dir/zelk.db`, logs go to `data_dir/logs`.
 Result<AppState> make_headless_state(const std::filesystem::path& data_dir,
                                      std::shared_ptr<platform::EventSink> events);
 

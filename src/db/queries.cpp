@@ -1,0 +1,124 @@
+#include "db/queries.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "db/font_store.h"
+
+namespace zelk::db {
+
+namespace {
+
+constexpr std::int64_t kDefaultLimit = 500;
+constexpr std::int64_t kMaxLimit = 50000;
+
+std::optional<FontCategory> exact_category(const std::string& text) {
+    for (auto c : {FontCategory::Serif, FontCategory::SansSerif, FontCategory::Display, FontCategory::Handwriting,
+                   FontCategory::Monospace})
+        if (to_text(c) == text) return c;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::vector<FontRecord>> query_fonts(Connection& conn, const FontFilter& filter) {
+    std::string sql = fmt::format("SELECT {} FROM fonts WHERE 1=1", FONT_COLUMNS);
+    std::vector<std::string> params;
+    if (filter.query) {
+        sql += " AND (family_name LIKE ? OR full_name LIKE ? OR postscript_name LIKE ?)";
+        std::string pattern = "%" + *filter.query + "%";
+        params.insert(params.end(), 3, pattern);
+    }
+    if (filter.category) {
+        sql += " AND category = ?";
+        params.emplace_back(to_text(*filter.category));
+    }
+    if (filter.family) {
+        sql += " AND family_name = ?";
+        params.push_back(*filter.family);
+    }
+    if (filter.license_type) {
+        sql += " AND license_type = ?";
+        params.push_back(*filter.license_type);
+    }
+    sql += " ORDER BY family_name COLLATE NOCASE, subfamily_name COLLATE NOCASE LIMIT ? OFFSET ?";
+
+    ZELK_TRY(auto st, conn.prepare(sql));
+    int index = 1;
+    for (const auto& p : params) st.bind_text(index++, p);
+    st.bind_int64(index++, filter.limit);
+    st.bind_int64(index, filter.offset);
+
+    std::vector<FontRecord> out;
+    for (;;) {
+        ZELK_TRY(bool row, st.step());
+        if (!row) return out;
+        ZELK_TRY(auto font, font_from_row(st));
+        out.push_back(std::move(font));
+    }
+}
+
+FontFilter list_fonts_filter(const std::optional<std::string>& query, const std::optional<std::string>& category,
+                             const std::optional<std::string>& family,
+                             const std::optional<std::string>& license_type, std::optional<std::int64_t> limit,
+                             std::optional<std::int64_t> offset) {
+    FontFilter filter;
+    filter.query = query;
+    filter.family = family;
+    if (category) filter.category = exact_category(*category);
+    if (license_type && !license_type->empty()) filter.license_type = license_type;
+    filter.limit = limit ? std::clamp<std::int64_t>(*limit, 1, kMaxLimit) : kDefaultLimit;
+    filter.offset = offset && *offset > 0 ? *offset : 0;
+    return filter;
+}
+
+Result<std::vector<FontRecord>> list_fonts(Db& db, const std::optional<std::string>& query,
+                                           const std::optional<std::string>& category,
+                                           const std::optional<std::string>& family,
+                                           const std::optional<std::string>& license_type,
+                                           std::optional<std::int64_t> limit, std::optional<std::int64_t> offset) {
+    auto filter = list_fonts_filter(query, category, family, license_type, limit, offset);
+    auto conn = db.conn();
+    return query_fonts(*conn, filter);
+}
+
+Result<std::vector<std::pair<std::string, std::int64_t>>> family_counts(Connection& conn) {
+    ZELK_TRY(auto st, conn.prepare("SELECT family_name, COUNT(*) FROM fonts\n"
+                                   "             GROUP BY family_name ORDER BY family_name COLLATE NOCASE"));
+    std::vector<std::pair<std::string, std::int64_t>> out;
+    for (;;) {
+        ZELK_TRY(bool row, st.step());
+        if (!row) return out;
+        ZELK_TRY(std::string family, st.get_text(0));
+        ZELK_TRY(std::int64_t count, st.get_int64(1));
+        out.emplace_back(std::move(family), count);
+    }
+}
+
+Result<std::vector<Source>> list_sources(Connection& conn) {
+    ZELK_TRY(auto st, conn.prepare("SELECT id, path, recursive, added_at FROM sources ORDER BY added_at"));
+    std::vector<Source> out;
+    for (;;) {
+        ZELK_TRY(bool row, st.step());
+        if (!row) return out;
+        Source source;
+        ZELK_TRY(source.id, st.get_int64(0));
+        ZELK_TRY(source.path, st.get_text(1));
+        ZELK_TRY(std::int64_t recursive, st.get_int64(2));
+        source.recursive = recursive != 0;
+        ZELK_TRY(source.added_at, st.get_text(3));
+        out.push_back(std::move(source));
+    }
+}
+
+Json to_json(const Source& s) {
+    Json out = Json::object();
+    out["id"] = s.id;
+    out["path"] = s.path;
+    out["recursive"] = s.recursive;
+    out["added_at"] = s.added_at;
+    return out;
+}
+
+}  // namespace zelk::db

@@ -1,0 +1,59 @@
+#pragma once
+// Read queries shared by many commands: the filtered, paged font list, per-family counts and
+// the registered source folders. All take a locked connection except list_fonts.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/error.h"
+#include "app/json.h"
+#include "db/db.h"
+#include "db/font_record.h"
+
+namespace zelk::db {
+
+struct FontFilter {
+    std::optional<std::string> query;  // LIKE '%query%' on family, full and PostScript names
+    std::optional<FontCategory> category;
+    std::optional<std::string> family;  // exact, case-sensitive
+    std::optional<std::string> license_type;
+    std::int64_t limit = 500;
+    std::int64_t offset = 0;
+};
+
+// Records ordered by family, then style, both NOCASE; limit and offset are used as given.
+Result<std::vector<FontRecord>> query_fonts(Connection& conn, const FontFilter& filter);
+
+// The body of `list_fonts`: takes the lock, builds the filter from the command's arguments
+// (unknown category and empty licence type filter nothing; limit defaults to 500 and is
+// clamped to 1..50000; offset below 1 is 0) and runs query_fonts.
+Result<std::vector<FontRecord>> list_fonts(Db& db, const std::optional<std::string>& query,
+                                           const std::optional<std::string>& category,
+                                           const std::optional<std::string>& family,
+                                           const std::optional<std::string>& license_type,
+                                           std::optional<std::int64_t> limit, std::optional<std::int64_t> offset);
+// The filter list_fonts builds, without running it.
+FontFilter list_fonts_filter(const std::optional<std::string>& query, const std::optional<std::string>& category,
+                             const std::optional<std::string>& family,
+                             const std::optional<std::string>& license_type, std::optional<std::int64_t> limit,
+                             std::optional<std::int64_t> offset);
+
+// (family name, face count), families sorted NOCASE; grouping is exact.
+Result<std::vector<std::pair<std::string, std::int64_t>>> family_counts(Connection& conn);
+
+struct Source {
+    std::int64_t id = 0;
+    std::string path;
+    bool recursive = true;
+    std::string added_at;
+    bool operator==(const Source&) const = default;
+};
+
+// Oldest registration first.
+Result<std::vector<Source>> list_sources(Connection& conn);
+// {"id", "path", "recursive", "added_at"}: the last key keeps its underscore.
+Json to_json(const Source& source);
+
+}  // namespace zelk::db

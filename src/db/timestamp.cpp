@@ -1,0 +1,20 @@
+#include "db/timestamp.h"
+
+#include <fmt/format.h>
+
+namespace zelk::db {
+
+std::string format_rfc3339(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    auto micros = floor<microseconds>(when);
+    auto day = floor<days>(micros);
+    year_month_day ymd{day};
+    hh_mm_ss time{micros - day};
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", static_cast<int>(ymd.year()),
+                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), time.hours().count(),
+                       time.minutes().count(), time.seconds().count(), time.subseconds().count());
+}
+
+std::string now_rfc3339() { return format_rfc3339(std::chrono::system_clock::now()); }
+
+}  // namespace zelk::db
