@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "db/utf8.h"
+
 namespace zelk::app {
 namespace {
 
@@ -12,42 +14,6 @@ namespace {
 struct TooDeep {};
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        std::uint32_t cp = 0;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (n - i < len) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        static constexpr std::uint32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMinForLength[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
 
 Result<std::string> read_utf8_file(const std::filesystem::path& path, std::uintmax_t max_bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -65,7 +31,7 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path, std::uintm
         }
     }
     if (in.bad()) return AppError::io_errno(errno ? errno : EIO);
-    if (!is_valid_utf8(text)) return AppError::io("stream did not contain valid UTF-8");
+    if (!db::is_valid_utf8(text)) return AppError::io("stream did not contain valid UTF-8");
     return text;
 }
 

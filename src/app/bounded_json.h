@@ -17,8 +17,6 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 // The whole file as text. Io errors: cannot open or read, larger than `max_bytes`, not UTF-8.
 Result<std::string> read_utf8_file(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
-bool is_valid_utf8(std::string_view text);
-
 // One JSON value; objects and arrays nested deeper than `max_depth` are a serialization error,
 // as is any syntax error. Object keys come back sorted by their bytes.
 Result<nlohmann::json> parse_json_bounded(std::string_view text, std::size_t max_depth = kMaxJsonDepth);

@@ -1,5 +1,7 @@
 #include "app/command_table.h"
 
+#include "commands/design_audit_commands.h"
+#include "commands/duplicate_commands.h"
 #include "commands/shell_commands.h"
 
 namespace zelk::app {
@@ -7,6 +9,8 @@ namespace zelk::app {
 commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
+    commands::register_duplicate_commands(d);
+    commands::register_design_audit_commands(d);
     return d;
 }
 

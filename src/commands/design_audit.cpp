@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "app/bounded_json.h"
 #include "app/text_case.h"
+#include "db/db.h"
+#include "db/queries.h"
 
 namespace zelk::commands {
 namespace {
@@ -73,6 +76,33 @@ Json audit_answer(std::vector<FontUsage> usages, const LibraryNames& library) {
     }
     std::uint64_t total = list.size();
     return Json{{"usages", std::move(list)}, {"totalFonts", total}, {"missingCount", missing}};
+}
+
+Result<Json> scan_design_fonts(db::Db& db, const std::filesystem::path& path) {
+    ZELK_TRY(auto text, app::read_utf8_file(path, kMaxDesignDocumentBytes));
+    std::vector<FontUsage> usages;
+    {
+        ZELK_TRY(auto document, app::parse_json_bounded(text));
+        text = std::string();
+        usages = collect_font_usages(document);
+    }
+
+    LibraryNames library;
+    {
+        auto guard = db.conn();
+        ZELK_TRY(auto families, db::family_counts(*guard));
+        for (const auto& [family, count] : families) library.families.insert(app::to_lower_full(family));
+    }
+    {
+        db::FontFilter filter;
+        filter.limit = kLibraryFontLimit;
+        auto guard = db.conn();
+        ZELK_TRY(auto fonts, db::query_fonts(*guard, filter));
+        for (const auto& f : fonts) {
+            if (!f.postscript_name.empty()) library.postscript_names.insert(app::to_lower_full(f.postscript_name));
+        }
+    }
+    return audit_answer(std::move(usages), library);
 }
 
 }  // namespace zelk::commands

@@ -13,10 +13,16 @@
 #include "app/error.h"
 #include "app/json.h"
 
+namespace zelk::db {
+class Db;
+}
+
 namespace zelk::commands {
 
 // Design exports run to tens of megabytes; the parsed tree takes many times the text.
 inline constexpr std::uintmax_t kMaxDesignDocumentBytes = 64u << 20;
+// PostScript names are matched against this many faces of the list order; families against all.
+inline constexpr std::int64_t kLibraryFontLimit = 5000;
 
 struct FontUsage {
     std::string family;                          // as the document spells it
@@ -38,5 +44,9 @@ std::vector<FontUsage> collect_font_usages(const nlohmann::json& document);
 // Marks each usage installed or missing and writes the answer: installed first, then by node
 // count, largest first.
 Json audit_answer(std::vector<FontUsage> usages, const LibraryNames& library);
+
+// The whole command: reads and walks the document without the catalog lock, then takes the lock
+// once for each of the two library reads.
+Result<Json> scan_design_fonts(db::Db& db, const std::filesystem::path& path);
 
 }  // namespace zelk::commands

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "db/queries.h"
 #include "pairing/feature_vector.h"
 #include "pairing/union_find.h"
 
@@ -87,6 +88,23 @@ std::vector<StyleCluster> style_clusters(const std::vector<db::FontRecord>& font
     std::stable_sort(clusters.begin(), clusters.end(),
                      [](const StyleCluster& a, const StyleCluster& b) { return a.members.size() > b.members.size(); });
     return clusters;
+}
+
+Result<std::vector<db::DuplicateGroup>> find_style_duplicates(db::Db& db, const FamilyVectorLookup& lookup) {
+    std::vector<db::FontRecord> fonts;
+    {
+        db::FontFilter filter;
+        filter.limit = kStyleFontLimit;
+        auto guard = db.conn();
+        ZELK_TRY(fonts, db::query_fonts(*guard, filter));
+    }
+    std::vector<db::DuplicateGroup> groups;
+    for (auto& cluster : style_clusters(fonts, lookup)) {
+        db::DuplicateGroup g{std::move(cluster.key), "style", {}};
+        for (auto pos : cluster.members) g.fonts.push_back(fonts[pos]);
+        groups.push_back(std::move(g));
+    }
+    return groups;
 }
 
 }  // namespace zelk::pairing

@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/error.h"
+#include "db/db.h"
+#include "db/duplicates.h"
 #include "db/font_record.h"
+#include "pairing/fontjoy.h"
 
 namespace zelk::pairing {
 
@@ -26,5 +30,10 @@ struct StyleCluster {
 // Clusters of at least two fonts, largest first. A font uses its family's pre-computed vector
 // when `lookup` has one, else its hand-crafted vector; the two kinds are never compared.
 std::vector<StyleCluster> style_clusters(const std::vector<db::FontRecord>& fonts, const FamilyVectorLookup& lookup);
+
+// "style" groups over the first fonts of the list order. The catalog lock is held only while the
+// list is read, never while comparing.
+Result<std::vector<db::DuplicateGroup>> find_style_duplicates(db::Db& db,
+                                                              const FamilyVectorLookup& lookup = fontjoy::vector_for_family);
 
 }  // namespace zelk::pairing

@@ -84,26 +84,5 @@ TEST(ReadUtf8File, ErrorsAndBounds) {
     }
 }
 
-TEST(IsValidUtf8, Cases) {
-    struct Case {
-        std::string bytes;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"", true},
-        {"plain", true},
-        {"\xc3\xa9", true},
-        {"\xe2\x82\xac", true},
-        {"\xf0\x9f\x98\x80", true},
-        {"\xc3", false},          // cut short
-        {"\xc0\xaf", false},      // overlong
-        {"\xed\xa0\x80", false},  // surrogate
-        {"\xf4\x90\x80\x80", false},  // above U+10FFFF
-        {"\xff", false},
-        {"\x80", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
-}
-
 }  // namespace
 }  // namespace zelk::app
