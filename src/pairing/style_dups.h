@@ -1,6 +1,7 @@
 #pragma once
 // Style duplicates: faces whose style vectors point the same way, clustered transitively.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
