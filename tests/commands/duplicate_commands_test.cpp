@@ -222,6 +222,37 @@ TEST(KeepDuplicateWinner, MoreIdsThanOneStatementTakes) {
     EXPECT_EQ(c.count(), 1);
 }
 
+TEST(KeepDuplicateWinner, AFailurePartWayDeletesNothing) {
+    Catalog c;
+    std::vector<db::FontRecord> fonts;
+    Json ids = Json::array();
+    for (int i = 0; i < 2000; ++i) {
+        fonts.push_back(face("id" + std::to_string(i), "same", "F"));
+        ids.push_back("id" + std::to_string(i));
+    }
+    c.add(fonts);
+    {
+        // The last id sits in a later IN list than the first ones.
+        auto guard = c.state.db->conn();
+        ASSERT_TRUE(guard->exec("CREATE TRIGGER refuse BEFORE DELETE ON fonts WHEN old.id = 'id1999' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                        .ok());
+    }
+    EXPECT_EQ(c.fail("keep_duplicate_winner", Json{{"keepId", "k"}, {"removeIds", ids}}), "database error: refused");
+    EXPECT_EQ(c.count(), 2000);
+}
+
+TEST(FindDuplicates, AnUnreadableRowFailsTheWholeAnswer) {
+    Catalog c;
+    c.add({face("a", "s", "F"), face("b", "s", "F"), face("n1", "n1", "Near"), face("n2", "n2", "Near")});
+    {
+        auto guard = c.state.db->conn();
+        ASSERT_TRUE(guard->exec("UPDATE fonts SET units_per_em = 70000 WHERE id = 'n2'").ok());
+    }
+    EXPECT_EQ(c.fail("find_duplicates", Json::object()).rfind("database error: ", 0), 0u);
+    EXPECT_EQ(c.fail("find_style_duplicates", Json::object()).rfind("database error: ", 0), 0u);
+}
+
 TEST(KeepDuplicateWinner, LeavesUserDataOfDroppedFonts) {
     Catalog c;
     c.add({face("a", "s", "F"), face("b", "s", "F")});
