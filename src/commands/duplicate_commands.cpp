@@ -11,8 +11,11 @@ namespace zelk::commands {
 namespace {
 
 Result<Json> find_duplicates(db::Db& db) {
-    auto guard = db.conn();
-    ZELK_TRY(auto groups, db::find_exact_and_near_groups(*guard));
+    std::vector<db::DuplicateGroup> groups;
+    {
+        auto guard = db.conn();
+        ZELK_TRY(groups, db::find_exact_and_near_groups(*guard));
+    }
     return db::duplicate_groups_json(groups);
 }
 
