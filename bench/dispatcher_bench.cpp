@@ -9,13 +9,22 @@
 
 namespace {
 
-// A private data folder: the headless state opens a catalog inside it.
-std::filesystem::path bench_data_dir() {
-    static const std::filesystem::path dir = [] {
+// A private data folder, removed at exit: the headless state opens a catalog inside it.
+struct DataDir {
+    std::filesystem::path path;
+    DataDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zelk-bench-XXXXXX").string();
-        return std::filesystem::path(mkdtemp(pattern.data()));
-    }();
-    return dir;
+        path = mkdtemp(pattern.data());
+    }
+    ~DataDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::filesystem::path& bench_data_dir() {
+    static DataDir dir;
+    return dir.path;
 }
 
 void BM_DispatchPing(benchmark::State& st) {

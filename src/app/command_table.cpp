@@ -1,5 +1,6 @@
 #include "app/command_table.h"
 
+#include "commands/activation_commands.h"
 #include "commands/design_audit_commands.h"
 #include "commands/duplicate_commands.h"
 #include "commands/shell_commands.h"
@@ -9,6 +10,7 @@ namespace zelk::app {
 commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
+    commands::register_activation_commands(d);
     commands::register_duplicate_commands(d);
     commands::register_design_audit_commands(d);
     return d;

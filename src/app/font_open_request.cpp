@@ -31,4 +31,10 @@ std::optional<std::string> font_open_argument(const std::vector<std::string>& ar
     return std::nullopt;
 }
 
+void forward_font_open_request(const AppHandle& app, const std::vector<std::string>& args, const std::string&,
+                               const std::function<void()>& present_main_window) {
+    if (auto font = font_open_argument(args)) app.emit(kFontOpenRequestedEvent, json_lossy_text(*font));
+    if (present_main_window) present_main_window();
+}
+
 }  // namespace zelk::app

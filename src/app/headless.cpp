@@ -1,5 +1,6 @@
 #include "app/headless.h"
 
+#include "activation/reactivate.h"
 #include "app/catalog_recovery.h"
 #include "db/db.h"
 #include "platform/paths.h"
@@ -18,6 +19,7 @@ Result<AppState> make_headless_state(const std::filesystem::path& data_dir,
     std::filesystem::create_directories(data_dir, ec);
     if (ec) return AppError::io(ec);
     ZELK_TRY(state.db, open_or_recreate_catalog(data_dir));
+    state.registry = activation::reactivate_temporary(*state.db);
     return state;
 }
 

@@ -106,6 +106,18 @@ std::optional<std::string> ValueReader<float>::read(const Json& v, float& out) {
 }
 
 void Dispatcher::add(std::string name, Handler handler) {
+    add_text(std::move(name), [handler = std::move(handler)](CommandContext& ctx) -> Result<std::string> {
+        ZELK_TRY(Json value, handler(ctx));
+        try {
+            return value.dump();
+        } catch (const Json::exception& e) {
+            // A result that cannot be written as JSON is rejected with the writer's own text.
+            return AppError::message(e.what());
+        }
+    });
+}
+
+void Dispatcher::add_text(std::string name, TextHandler handler) {
     auto [it, inserted] = handlers_.emplace(std::move(name), std::move(handler));
     if (!inserted) app::panic("command registered twice: " + it->first);
 }
@@ -123,13 +135,9 @@ Reply Dispatcher::invoke(std::string_view name, const Json& payload, app::AppSta
     if (it == handlers_.end()) return {false, {}, fmt::format("Command {} not found", name)};
     CommandContext ctx(name, payload, bytes_payload, state);
     try {
-        Result<Json> result = it->second(ctx);
+        Result<std::string> result = it->second(ctx);
         if (!result.ok()) return {false, {}, result.error().display()};
-        try {
-            return {true, result.value().dump(), {}};
-        } catch (const Json::exception& e) {
-            return {false, {}, e.what()};
-        }
+        return {true, std::move(result).value(), {}};
     } catch (const CallRejected& rejected) {
         return {false, {}, rejected.text};
     } catch (const app::PanicError& panic) {

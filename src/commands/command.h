@@ -80,10 +80,13 @@ private:
 };
 
 using Handler = std::function<Result<Json>(CommandContext&)>;
+// For large results: the body writes the reply's JSON text itself and must make it valid JSON.
+using TextHandler = std::function<Result<std::string>(CommandContext&)>;
 
 class Dispatcher {
 public:
     void add(std::string name, Handler handler);
+    void add_text(std::string name, TextHandler handler);
     bool has(std::string_view name) const;
     std::vector<std::string> names() const;
 
@@ -91,7 +94,7 @@ public:
     Reply invoke(std::string_view name, const Json& payload, app::AppState& state, bool bytes_payload = false) const;
 
 private:
-    std::unordered_map<std::string, Handler> handlers_;
+    std::unordered_map<std::string, TextHandler> handlers_;
 };
 
 // Typing rules for argument values.

@@ -126,13 +126,13 @@ Status Statement::exec() {
     }
 }
 
-void Statement::reset() { sqlite3_reset(stmt_); }
-
-void Statement::clear_bindings() {
-    sqlite3_clear_bindings(stmt_);
+void Statement::reset() {
+    sqlite3_reset(stmt_);
     bind_error_ = 0;
     bind_error_text_.clear();
 }
+
+void Statement::clear_bindings() { sqlite3_clear_bindings(stmt_); }
 
 int Statement::column_count() const { return sqlite3_column_count(stmt_); }
 int Statement::column_type(int col) const { return sqlite3_column_type(stmt_, col); }

@@ -9,6 +9,14 @@
 //   ZELK_CHECK(st.exec());
 //   ZELK_CHECK(tx.commit());                      // scope exit without commit rolls back
 //
+//   ZELK_TRY(auto q, guard->prepare("SELECT id, name FROM tags"));
+//   for (;;) {
+//       ZELK_TRY(bool row, q.step());
+//       if (!row) break;
+//       ZELK_TRY(std::int64_t id, q.get_int64(0));   // strict typed reads
+//       ZELK_TRY(std::string name, q.get_text(1));
+//   }
+//
 // Every SQLite failure becomes AppError::database(<sqlite3_errmsg text>).
 #include <atomic>
 #include <cstdint>
@@ -55,7 +63,8 @@ public:
     Result<bool> step();
     // Steps until done, ignoring rows.
     Status exec();
-    // Makes the statement runnable again; bindings stay unless cleared.
+    // Makes the statement runnable again and forgets a remembered bind failure; bindings stay
+    // unless cleared.
     void reset();
     void clear_bindings();
 
@@ -159,7 +168,8 @@ public:
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
 
-    // Takes the lock; panics "db mutex poisoned" once a holder has unwound by panic.
+    // Takes the lock; panics "db mutex poisoned" once a holder has unwound by panic. Not
+    // re-entrant: release your guard before calling anything that takes the lock itself.
     DbGuard conn();
 
 private:

@@ -1,276 +1,279 @@
 #include "db/font_json.h"
 
-#include <limits>
-#include <set>
+#include <algorithm>
+#include <array>
 
+#include "db/json_reader.h"
+#include "db/json_writer.h"
 #include "db/utf8.h"
 
 namespace zelk::db {
 
 namespace {
 
-Json text_json(const std::string& text) { return is_valid_utf8(text) ? Json(text) : Json(lossy_utf8(text)); }
-
 // ---- writing ----
 
-// Keys are appended in the order given; the objects are built fresh, so no key repeats.
-class ObjectWriter {
-public:
-    explicit ObjectWriter(std::size_t size) : json_(Json::object()) {
-        json_.get_ref<Json::object_t&>().reserve(size);
-    }
-    ObjectWriter& add(const char* key, Json value) {
-        json_.get_ref<Json::object_t&>().emplace_back(key, std::move(value));
-        return *this;
-    }
-    Json take() { return std::move(json_); }
+void write(JsonWriter& w, const VariationAxis& axis) {
+    w.begin_object()
+        .key("tag").string(axis.tag)
+        .key("minValue").f32(axis.min_value)
+        .key("defaultValue").f32(axis.default_value)
+        .key("maxValue").f32(axis.max_value)
+        .key("name").string(axis.name)
+        .end_object();
+}
 
-private:
-    Json json_;
-};
+void write(JsonWriter& w, const NamedInstance& instance) {
+    w.begin_object().key("name").string(instance.name).key("coordinates").begin_array();
+    for (const auto& [tag, value] : instance.coordinates) w.begin_array().string(tag).f32(value).end_array();
+    w.end_array().end_object();
+}
+
+void write(JsonWriter& w, const FeatureInfo& feature) {
+    w.begin_object()
+        .key("tag").string(feature.tag)
+        .key("name").string(feature.name)
+        .key("source").string(feature.source)
+        .end_object();
+}
 
 template <typename T>
-Json list_json(const std::vector<T>& items) {
-    Json out = Json::array();
-    out.get_ref<Json::array_t&>().reserve(items.size());
-    for (const auto& item : items) out.push_back(to_json(item));
+void write(JsonWriter& w, const std::vector<T>& items) {
+    w.begin_array();
+    for (const auto& item : items) write(w, item);
+    w.end_array();
+}
+
+void write(JsonWriter& w, const OpenTypeFeatures& features) {
+    w.begin_object().key("ligatures").boolean(features.ligatures).key("stylisticSets").begin_array();
+    for (auto n : features.stylistic_sets) w.u64(n);
+    w.end_array()
+        .key("smallCaps").boolean(features.small_caps)
+        .key("oldStyleFigures").boolean(features.old_style_figures)
+        .key("contextualAlternates").boolean(features.contextual_alternates)
+        .key("swashes").boolean(features.swashes)
+        .key("allFeatures");
+    write(w, features.all_features);
+    w.end_object();
+}
+
+void write(JsonWriter& w, const OutlineMetrics& m) {
+    w.begin_object()
+        .key("strokeContrast").f32(m.stroke_contrast)
+        .key("stemWidthEm").f32(m.stem_width_em)
+        .key("counterAreaEm").f32(m.counter_area_em)
+        .key("oWidthEm").f32(m.o_width_em)
+        .key("centroidX").f32(m.centroid_x)
+        .key("centroidY").f32(m.centroid_y)
+        .key("stddevX").f32(m.stddev_x)
+        .key("stddevY").f32(m.stddev_y)
+        .key("covarianceXy").f32(m.covariance_xy)
+        .end_object();
+}
+
+template <typename T>
+void write_bytes(JsonWriter& w, const T& bytes) {
+    w.begin_array();
+    for (std::uint8_t b : bytes) w.u64(b);
+    w.end_array();
+}
+
+void write(JsonWriter& w, const FontRecord& f) {
+    w.begin_object()
+        .key("id").string(f.id)
+        .key("path").string(f.path)
+        .key("sha256").string(f.sha256)
+        .key("familyName").string(f.family_name)
+        .key("subfamilyName").string(f.subfamily_name)
+        .key("fullName").string(f.full_name)
+        .key("postscriptName").string(f.postscript_name)
+        .key("vendorId").string(f.vendor_id)
+        .key("manufacturer").string(f.manufacturer)
+        .key("designer").string(f.designer)
+        .key("license").string(f.license)
+        .key("version").string(f.version)
+        .key("licenseUrl").string(f.license_url)
+        .key("licenseType").string(f.license_type)
+        .key("origin").string(f.origin)
+        .key("category").string(to_text(f.category))
+        .key("isSerif").boolean(f.is_serif)
+        .key("isMono").boolean(f.is_mono)
+        .key("isItalic").boolean(f.is_italic)
+        .key("isVariable").boolean(f.is_variable)
+        .key("panose");
+    write_bytes(w, f.panose);
+    w.key("unitsPerEm").u64(f.units_per_em)
+        .key("weightClass").u64(f.weight_class)
+        .key("widthClass").u64(f.width_class)
+        .key("xHeightEm").f32(f.x_height_em)
+        .key("capHeightEm").f32(f.cap_height_em)
+        .key("ascenderEm").f32(f.ascender_em)
+        .key("descenderEm").f32(f.descender_em)
+        .key("format").string(to_text(f.format))
+        .key("scriptSupport").begin_array();
+    for (const auto& name : f.script_support) w.string(name);
+    w.end_array().key("unicodeBlocks");
+    write_bytes(w, f.unicode_blocks);
+    w.key("numGlyphs").u64(f.num_glyphs).key("fileSize").u64(f.file_size).key("axes");
+    write(w, f.axes);
+    w.key("namedInstances");
+    write(w, f.named_instances);
+    w.key("openTypeFeatures");
+    write(w, f.open_type_features);
+    w.key("outlineMetrics");
+    write(w, f.outline_metrics);
+    w.key("indexedAt").string(f.indexed_at).end_object();
+}
+
+template <typename T>
+std::string text_of(const T& value) {
+    std::string out;
+    JsonWriter w(out);
+    write(w, value);
     return out;
 }
 
 // ---- reading ----
 
-AppError unreadable(std::string reason) { return AppError::serialization(std::move(reason)); }
-
-std::string describe(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "boolean `" + v.dump() + "`";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
-        case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
-        case Json::value_t::string: return "string " + v.dump();
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
-        default: return "value";
-    }
-}
-
-AppError wrong_type(const Json& v, const char* expected) {
-    return unreadable("invalid type: " + describe(v) + ", expected " + expected);
-}
-
-// The whole text as one JSON value; a repeated key in any object makes it unreadable.
-Result<Json> parse_strict(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) return unreadable("expected value at line 1 column 1");
-    std::vector<std::set<std::string>> open_objects;
-    std::string duplicate;
-    auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
-            case Json::parse_event_t::object_end: open_objects.pop_back(); break;
-            case Json::parse_event_t::key:
-                if (!open_objects.back().insert(parsed.get<std::string>()).second && duplicate.empty())
-                    duplicate = parsed.get<std::string>();
-                break;
-            default: break;
+// Reads an object whose known keys are `keys`: read_known(i) reads the value of keys[i].
+// Unknown keys are skipped; any repeated key or a missing required one is unreadable.
+template <std::size_t N, typename ReadKnown>
+Status read_fields(JsonReader& r, const std::array<std::string_view, N>& keys, std::uint32_t optional_mask,
+                   ReadKnown&& read_known) {
+    std::uint32_t seen = 0;
+    std::vector<std::string> unknown;
+    ZELK_CHECK(r.read_object([&](const std::string& key) -> Status {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (key != keys[i]) continue;
+            if (seen & (1u << i)) return r.fail("duplicate field `" + key + "`");
+            seen |= 1u << i;
+            return read_known(i);
         }
-        return true;
-    };
-    Json value = Json::parse(text.begin(), text.end(), watch, false);
-    if (value.is_discarded()) return unreadable("malformed JSON");
-    if (!duplicate.empty()) return unreadable("duplicate field `" + duplicate + "`");
-    return value;
-}
-
-Result<const Json*> member(const Json& obj, const char* key) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return unreadable(std::string("missing field `") + key + "`");
-    return &*it;
-}
-
-Status read_value(const Json& v, std::string& out) {
-    if (!v.is_string()) return wrong_type(v, "a string");
-    out = v.get<std::string>();
+        if (std::find(unknown.begin(), unknown.end(), key) != unknown.end())
+            return r.fail("duplicate field `" + key + "`");
+        unknown.push_back(key);
+        return r.skip_value();
+    }));
+    for (std::size_t i = 0; i < N; ++i)
+        if (!(seen & (1u << i)) && !(optional_mask & (1u << i)))
+            return AppError::serialization("missing field `" + std::string(keys[i]) + "`");
     return app::ok_status();
 }
 
-Status read_value(const Json& v, bool& out) {
-    if (!v.is_boolean()) return wrong_type(v, "a boolean");
-    out = v.get<bool>();
+Status read(JsonReader& r, std::uint32_t& out) { return r.read_u32(out); }
+Status read(JsonReader& r, std::pair<std::string, float>& out);
+Status read(JsonReader& r, NamedInstance& out);
+Status read(JsonReader& r, FeatureInfo& out);
+template <typename T>
+Status read(JsonReader& r, std::vector<T>& out);
+
+Status read(JsonReader& r, VariationAxis& out) {
+    static constexpr std::array<std::string_view, 5> keys = {"tag", "minValue", "defaultValue", "maxValue", "name"};
+    return read_fields(r, keys, 0, [&](std::size_t i) -> Status {
+        switch (i) {
+            case 0: return r.read_string(out.tag);
+            case 1: return r.read_f32(out.min_value);
+            case 2: return r.read_f32(out.default_value);
+            case 3: return r.read_f32(out.max_value);
+            default: return r.read_string(out.name);
+        }
+    });
+}
+
+Status read(JsonReader& r, std::pair<std::string, float>& out) {
+    int index = 0;
+    ZELK_CHECK(r.read_array([&]() -> Status {
+        switch (index++) {
+            case 0: return r.read_string(out.first);
+            case 1: return r.read_f32(out.second);
+            default: return r.fail("invalid length, expected a tuple of size 2");
+        }
+    }));
+    if (index != 2) return r.fail("invalid length, expected a tuple of size 2");
     return app::ok_status();
 }
-
-Status read_value(const Json& v, float& out) {
-    if (!v.is_number()) return wrong_type(v, "f32");
-    out = static_cast<float>(v.get<double>());
-    return app::ok_status();
-}
-
-Status read_value(const Json& v, std::uint32_t& out) {
-    if (!v.is_number_unsigned() || v.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
-        return wrong_type(v, "u32");
-    out = static_cast<std::uint32_t>(v.get<std::uint64_t>());
-    return app::ok_status();
-}
-
-Status read_value(const Json& v, std::pair<std::string, float>& out) {
-    if (!v.is_array() || v.size() != 2) return wrong_type(v, "a tuple of size 2");
-    ZELK_CHECK(read_value(v[0], out.first));
-    return read_value(v[1], out.second);
-}
-
-Status read_value(const Json& v, VariationAxis& out);
-Status read_value(const Json& v, NamedInstance& out);
-Status read_value(const Json& v, FeatureInfo& out);
 
 template <typename T>
-Status read_value(const Json& v, std::vector<T>& out) {
-    if (!v.is_array()) return wrong_type(v, "a sequence");
+Status read(JsonReader& r, std::vector<T>& out) {
     out.clear();
-    out.reserve(v.size());
-    for (const auto& element : v) {
+    return r.read_array([&]() -> Status {
         T item{};
-        ZELK_CHECK(read_value(element, item));
+        ZELK_CHECK(read(r, item));
         out.push_back(std::move(item));
-    }
-    return app::ok_status();
+        return app::ok_status();
+    });
 }
 
-template <typename T>
-Status read_field(const Json& obj, const char* key, T& out) {
-    ZELK_TRY(const Json* v, member(obj, key));
-    return read_value(*v, out);
+Status read(JsonReader& r, NamedInstance& out) {
+    static constexpr std::array<std::string_view, 2> keys = {"name", "coordinates"};
+    return read_fields(r, keys, 0, [&](std::size_t i) -> Status {
+        if (i == 0) return r.read_string(out.name);
+        return read(r, out.coordinates);
+    });
 }
 
-Status expect_object(const Json& v) {
-    if (!v.is_object()) return wrong_type(v, "a map");
-    return app::ok_status();
+Status read(JsonReader& r, FeatureInfo& out) {
+    static constexpr std::array<std::string_view, 3> keys = {"tag", "name", "source"};
+    return read_fields(r, keys, 0, [&](std::size_t i) -> Status {
+        switch (i) {
+            case 0: return r.read_string(out.tag);
+            case 1: return r.read_string(out.name);
+            default: return r.read_string(out.source);
+        }
+    });
 }
 
-Status read_value(const Json& v, VariationAxis& out) {
-    ZELK_CHECK(expect_object(v));
-    ZELK_CHECK(read_field(v, "tag", out.tag));
-    ZELK_CHECK(read_field(v, "minValue", out.min_value));
-    ZELK_CHECK(read_field(v, "defaultValue", out.default_value));
-    ZELK_CHECK(read_field(v, "maxValue", out.max_value));
-    return read_field(v, "name", out.name);
-}
-
-Status read_value(const Json& v, NamedInstance& out) {
-    ZELK_CHECK(expect_object(v));
-    ZELK_CHECK(read_field(v, "name", out.name));
-    return read_field(v, "coordinates", out.coordinates);
-}
-
-Status read_value(const Json& v, FeatureInfo& out) {
-    ZELK_CHECK(expect_object(v));
-    ZELK_CHECK(read_field(v, "tag", out.tag));
-    ZELK_CHECK(read_field(v, "name", out.name));
-    return read_field(v, "source", out.source);
-}
-
-Status read_value(const Json& v, OpenTypeFeatures& out) {
-    ZELK_CHECK(expect_object(v));
-    ZELK_CHECK(read_field(v, "ligatures", out.ligatures));
-    ZELK_CHECK(read_field(v, "stylisticSets", out.stylistic_sets));
-    ZELK_CHECK(read_field(v, "smallCaps", out.small_caps));
-    ZELK_CHECK(read_field(v, "oldStyleFigures", out.old_style_figures));
-    ZELK_CHECK(read_field(v, "contextualAlternates", out.contextual_alternates));
-    ZELK_CHECK(read_field(v, "swashes", out.swashes));
+Status read(JsonReader& r, OpenTypeFeatures& out) {
+    static constexpr std::array<std::string_view, 7> keys = {
+        "ligatures", "stylisticSets", "smallCaps", "oldStyleFigures", "contextualAlternates", "swashes",
+        "allFeatures"};
     out.all_features.clear();
-    if (v.contains("allFeatures")) return read_field(v, "allFeatures", out.all_features);
-    return app::ok_status();
+    return read_fields(r, keys, 1u << 6, [&](std::size_t i) -> Status {
+        switch (i) {
+            case 0: return r.read_bool(out.ligatures);
+            case 1: return read(r, out.stylistic_sets);
+            case 2: return r.read_bool(out.small_caps);
+            case 3: return r.read_bool(out.old_style_figures);
+            case 4: return r.read_bool(out.contextual_alternates);
+            case 5: return r.read_bool(out.swashes);
+            default: return read(r, out.all_features);
+        }
+    });
 }
 
-Status read_value(const Json& v, OutlineMetrics& out) {
-    ZELK_CHECK(expect_object(v));
-    ZELK_CHECK(read_field(v, "strokeContrast", out.stroke_contrast));
-    ZELK_CHECK(read_field(v, "stemWidthEm", out.stem_width_em));
-    ZELK_CHECK(read_field(v, "counterAreaEm", out.counter_area_em));
-    ZELK_CHECK(read_field(v, "oWidthEm", out.o_width_em));
-    ZELK_CHECK(read_field(v, "centroidX", out.centroid_x));
-    ZELK_CHECK(read_field(v, "centroidY", out.centroid_y));
-    ZELK_CHECK(read_field(v, "stddevX", out.stddev_x));
-    ZELK_CHECK(read_field(v, "stddevY", out.stddev_y));
-    return read_field(v, "covarianceXy", out.covariance_xy);
+Status read(JsonReader& r, OutlineMetrics& out) {
+    static constexpr std::array<std::string_view, 9> keys = {"strokeContrast", "stemWidthEm", "counterAreaEm",
+                                                             "oWidthEm",       "centroidX",   "centroidY",
+                                                             "stddevX",        "stddevY",     "covarianceXy"};
+    float* fields[] = {&out.stroke_contrast, &out.stem_width_em, &out.counter_area_em,
+                       &out.o_width_em,      &out.centroid_x,    &out.centroid_y,
+                       &out.stddev_x,        &out.stddev_y,      &out.covariance_xy};
+    return read_fields(r, keys, 0, [&](std::size_t i) { return r.read_f32(*fields[i]); });
 }
 
 template <typename T>
 Result<T> decode(std::string_view text) {
-    ZELK_TRY(Json value, parse_strict(text));
+    JsonReader r(text);
     T out{};
-    ZELK_CHECK(read_value(value, out));
-    return out;
-}
-
-Json byte_list(const std::uint8_t* data, std::size_t size) {
-    Json out = Json::array();
-    auto& array = out.get_ref<Json::array_t&>();
-    array.reserve(size);
-    for (std::size_t i = 0; i < size; ++i) array.emplace_back(static_cast<std::uint64_t>(data[i]));
+    ZELK_CHECK(read(r, out));
+    ZELK_CHECK(r.finish());
     return out;
 }
 
 }  // namespace
 
-Json to_json(const VariationAxis& axis) {
-    return ObjectWriter(5)
-        .add("tag", text_json(axis.tag))
-        .add("minValue", app::json_f32(axis.min_value))
-        .add("defaultValue", app::json_f32(axis.default_value))
-        .add("maxValue", app::json_f32(axis.max_value))
-        .add("name", text_json(axis.name))
-        .take();
-}
+Json to_json(const VariationAxis& axis) { return Json::parse(text_of(axis)); }
+Json to_json(const NamedInstance& instance) { return Json::parse(text_of(instance)); }
+Json to_json(const FeatureInfo& feature) { return Json::parse(text_of(feature)); }
+Json to_json(const OpenTypeFeatures& features) { return Json::parse(text_of(features)); }
+Json to_json(const OutlineMetrics& metrics) { return Json::parse(text_of(metrics)); }
+Json to_json(const std::vector<VariationAxis>& axes) { return Json::parse(text_of(axes)); }
+Json to_json(const std::vector<NamedInstance>& instances) { return Json::parse(text_of(instances)); }
 
-Json to_json(const NamedInstance& instance) {
-    Json coordinates = Json::array();
-    for (const auto& [tag, value] : instance.coordinates)
-        coordinates.push_back(Json::array({text_json(tag), app::json_f32(value)}));
-    return ObjectWriter(2).add("name", text_json(instance.name)).add("coordinates", std::move(coordinates)).take();
-}
-
-Json to_json(const FeatureInfo& feature) {
-    return ObjectWriter(3)
-        .add("tag", text_json(feature.tag))
-        .add("name", text_json(feature.name))
-        .add("source", text_json(feature.source))
-        .take();
-}
-
-Json to_json(const OpenTypeFeatures& features) {
-    return ObjectWriter(7)
-        .add("ligatures", features.ligatures)
-        .add("stylisticSets", features.stylistic_sets)
-        .add("smallCaps", features.small_caps)
-        .add("oldStyleFigures", features.old_style_figures)
-        .add("contextualAlternates", features.contextual_alternates)
-        .add("swashes", features.swashes)
-        .add("allFeatures", list_json(features.all_features))
-        .take();
-}
-
-Json to_json(const OutlineMetrics& m) {
-    return ObjectWriter(9)
-        .add("strokeContrast", app::json_f32(m.stroke_contrast))
-        .add("stemWidthEm", app::json_f32(m.stem_width_em))
-        .add("counterAreaEm", app::json_f32(m.counter_area_em))
-        .add("oWidthEm", app::json_f32(m.o_width_em))
-        .add("centroidX", app::json_f32(m.centroid_x))
-        .add("centroidY", app::json_f32(m.centroid_y))
-        .add("stddevX", app::json_f32(m.stddev_x))
-        .add("stddevY", app::json_f32(m.stddev_y))
-        .add("covarianceXy", app::json_f32(m.covariance_xy))
-        .take();
-}
-
-Json to_json(const std::vector<VariationAxis>& axes) { return list_json(axes); }
-Json to_json(const std::vector<NamedInstance>& instances) { return list_json(instances); }
-
-std::string encode_axes(const std::vector<VariationAxis>& axes) { return to_json(axes).dump(); }
-std::string encode_instances(const std::vector<NamedInstance>& instances) { return to_json(instances).dump(); }
-std::string encode_features(const OpenTypeFeatures& features) { return to_json(features).dump(); }
-std::string encode_outline_metrics(const OutlineMetrics& metrics) { return to_json(metrics).dump(); }
+std::string encode_axes(const std::vector<VariationAxis>& axes) { return text_of(axes); }
+std::string encode_instances(const std::vector<NamedInstance>& instances) { return text_of(instances); }
+std::string encode_features(const OpenTypeFeatures& features) { return text_of(features); }
+std::string encode_outline_metrics(const OutlineMetrics& metrics) { return text_of(metrics); }
 
 Result<VariationAxis> decode_axis(std::string_view text) { return decode<VariationAxis>(text); }
 Result<NamedInstance> decode_instance(std::string_view text) { return decode<NamedInstance>(text); }
@@ -284,56 +287,26 @@ Result<std::vector<NamedInstance>> decode_instances(std::string_view text) {
     return decode<std::vector<NamedInstance>>(text);
 }
 
-Json font_to_json(const FontRecord& f) {
-    Json scripts = Json::array();
-    for (const auto& name : f.script_support) scripts.push_back(text_json(name));
-    return ObjectWriter(38)
-        .add("id", text_json(f.id))
-        .add("path", text_json(f.path))
-        .add("sha256", text_json(f.sha256))
-        .add("familyName", text_json(f.family_name))
-        .add("subfamilyName", text_json(f.subfamily_name))
-        .add("fullName", text_json(f.full_name))
-        .add("postscriptName", text_json(f.postscript_name))
-        .add("vendorId", text_json(f.vendor_id))
-        .add("manufacturer", text_json(f.manufacturer))
-        .add("designer", text_json(f.designer))
-        .add("license", text_json(f.license))
-        .add("version", text_json(f.version))
-        .add("licenseUrl", text_json(f.license_url))
-        .add("licenseType", text_json(f.license_type))
-        .add("origin", text_json(f.origin))
-        .add("category", std::string(to_text(f.category)))
-        .add("isSerif", f.is_serif)
-        .add("isMono", f.is_mono)
-        .add("isItalic", f.is_italic)
-        .add("isVariable", f.is_variable)
-        .add("panose", byte_list(f.panose.data(), f.panose.size()))
-        .add("unitsPerEm", f.units_per_em)
-        .add("weightClass", f.weight_class)
-        .add("widthClass", f.width_class)
-        .add("xHeightEm", app::json_f32(f.x_height_em))
-        .add("capHeightEm", app::json_f32(f.cap_height_em))
-        .add("ascenderEm", app::json_f32(f.ascender_em))
-        .add("descenderEm", app::json_f32(f.descender_em))
-        .add("format", std::string(to_text(f.format)))
-        .add("scriptSupport", std::move(scripts))
-        .add("unicodeBlocks", byte_list(f.unicode_blocks.data(), f.unicode_blocks.size()))
-        .add("numGlyphs", f.num_glyphs)
-        .add("fileSize", f.file_size)
-        .add("axes", to_json(f.axes))
-        .add("namedInstances", to_json(f.named_instances))
-        .add("openTypeFeatures", to_json(f.open_type_features))
-        .add("outlineMetrics", to_json(f.outline_metrics))
-        .add("indexedAt", text_json(f.indexed_at))
-        .take();
+void append_font_json(std::string& out, const FontRecord& font) {
+    JsonWriter w(out);
+    write(w, font);
 }
 
-Json fonts_to_json(const std::vector<FontRecord>& fonts) {
-    Json out = Json::array();
-    out.get_ref<Json::array_t&>().reserve(fonts.size());
-    for (const auto& font : fonts) out.push_back(font_to_json(font));
+std::string font_json_text(const FontRecord& font) { return text_of(font); }
+
+std::string fonts_json_text(const std::vector<FontRecord>& fonts) {
+    std::string out;
+    out.reserve(fonts.size() * 1600 + 2);
+    out += '[';
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        if (i) out += ',';
+        append_font_json(out, fonts[i]);
+    }
+    out += ']';
     return out;
 }
+
+Json font_to_json(const FontRecord& font) { return Json::parse(font_json_text(font)); }
+Json fonts_to_json(const std::vector<FontRecord>& fonts) { return Json::parse(fonts_json_text(fonts)); }
 
 }  // namespace zelk::db

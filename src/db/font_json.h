@@ -39,7 +39,11 @@ Result<std::vector<VariationAxis>> decode_axes(std::string_view text);
 Result<std::vector<NamedInstance>> decode_instances(std::string_view text);
 
 // The front-end object: 38 keys in field order; empty optional texts as "", panose as ten
-// numbers, unicodeBlocks as byte numbers.
+// numbers, unicodeBlocks as byte numbers. The text forms are what dump() of the Json forms
+// gives, written directly (a list of 50,000 records is several times faster this way).
+std::string font_json_text(const FontRecord& font);
+std::string fonts_json_text(const std::vector<FontRecord>& fonts);
+void append_font_json(std::string& out, const FontRecord& font);
 Json font_to_json(const FontRecord& font);
 Json fonts_to_json(const std::vector<FontRecord>& fonts);
 

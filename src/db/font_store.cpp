@@ -1,7 +1,7 @@
 #include "db/font_store.h"
 
-#include <sqlite3.h>
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include "db/font_json.h"
 #include "db/utf8.h"
@@ -17,9 +17,11 @@ const char* const FONT_COLUMNS =
 
 namespace {
 
+// The 15 text columns that lead FONT_COLUMNS.
 constexpr const char* kTextColumnNames[] = {
-    "id",           "path",     "sha256",  "family_name", "subfamily_name", "full_name",    "postscript_name",
-    "vendor_id",    "manufacturer", "designer", "license", "version", "license_url",   "license_type", "origin"};
+    "id",        "path",         "sha256",   "family_name", "subfamily_name", "full_name",    "postscript_name",
+    "vendor_id", "manufacturer", "designer", "license",     "version",        "license_url", "license_type",
+    "origin"};
 
 Result<std::uint16_t> get_u16(const Statement& row, int col) {
     ZELK_TRY(std::int64_t value, row.get_int64(col));
@@ -61,12 +63,11 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 }  // namespace
 
-Result<FontRecord> font_from_row(const Statement& row) {
-    const Statement& r = row;
+Result<FontRecord> font_from_row(const Statement& r) {
     FontRecord f;
-    std::string* required_texts[] = {&f.id,        &f.path,     &f.sha256,          &f.family_name,
+    std::string* required_texts[] = {&f.id,             &f.path,      &f.sha256,          &f.family_name,
                                      &f.subfamily_name, &f.full_name, &f.postscript_name, &f.vendor_id,
-                                     &f.manufacturer, &f.designer, &f.license,        &f.version};
+                                     &f.manufacturer,   &f.designer,  &f.license,         &f.version};
     for (int col = 0; col < 12; ++col) {
         ZELK_TRY(*required_texts[col], r.get_text(col));
     }
@@ -116,9 +117,10 @@ Result<FontRecord> font_from_row(const Statement& row) {
 }
 
 Status upsert_font(Connection& conn, const FontRecord& f) {
-    const std::string* texts[] = {&f.id,      &f.path,        &f.sha256,       &f.family_name, &f.subfamily_name,
-                                  &f.full_name, &f.postscript_name, &f.vendor_id, &f.manufacturer, &f.designer,
-                                  &f.license, &f.version,     &f.license_url,  &f.license_type, &f.origin};
+    const std::string* texts[] = {&f.id,             &f.path,       &f.sha256,          &f.family_name,
+                                  &f.subfamily_name, &f.full_name,  &f.postscript_name, &f.vendor_id,
+                                  &f.manufacturer,   &f.designer,   &f.license,         &f.version,
+                                  &f.license_url,    &f.license_type, &f.origin};
     for (int col = 0; col < 15; ++col)
         if (!is_valid_utf8(*texts[col]))
             return AppError::database(fmt::format("invalid UTF-8 text in {}", kTextColumnNames[col]));

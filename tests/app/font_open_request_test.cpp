@@ -26,3 +26,41 @@ TEST(FontOpenRequest, PicksTheFirstFontArgumentExactlyAsGiven) {
 
 }  // namespace
 }  // namespace zelk::app
+
+namespace zelk::app {
+namespace {
+
+struct RecordingEvents final : platform::EventSink {
+    std::vector<std::pair<std::string, Json>> seen;
+    void emit(std::string_view name, const Json& payload) override { seen.emplace_back(std::string(name), payload); }
+};
+
+TEST(FontOpenRequest, ForwardSendsOnceAndAlwaysPresents) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> sent;
+    } cases[] = {
+        {{"zelk", "C:\\f\\A.TTF", "C:\\f\\b.otf"}, "C:\\f\\A.TTF"},
+        {{"zelk", "fonts/x.ttf"}, "fonts/x.ttf"},
+        {{"zelk", "README"}, std::nullopt},
+        {{"zelk"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto events = std::make_shared<RecordingEvents>();
+        AppHandle app;
+        app.events = events;
+        int presented = 0;
+        forward_font_open_request(app, c.args, "/elsewhere", [&] { ++presented; });
+        EXPECT_EQ(presented, 1);
+        if (c.sent) {
+            ASSERT_EQ(events->seen.size(), 1u);
+            EXPECT_EQ(events->seen[0].first, kFontOpenRequestedEvent);
+            EXPECT_EQ(events->seen[0].second, Json(*c.sent));
+        } else {
+            EXPECT_TRUE(events->seen.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelk::app

@@ -188,3 +188,23 @@ TEST(Dispatcher, APanickingBodyIsAnsweredAndTheDispatcherKeepsWorking) {
 
 }  // namespace
 }  // namespace zelk::commands
+
+namespace zelk::commands {
+namespace {
+
+TEST(Dispatcher, TextHandlersAnswerWithTheirOwnJsonText) {
+    Dispatcher d;
+    app::AppState state;
+    d.add_text("t_text", [](CommandContext& c) -> Result<std::string> {
+        auto n = c.arg<std::uint32_t>("n");
+        return "[" + std::to_string(n) + "]";
+    });
+    auto r = d.invoke("t_text", Json{{"n", 3}}, state);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.json, "[3]");
+    EXPECT_EQ(d.invoke("t_text", Json::object(), state).error_text,
+              "invalid args `n` for command `t_text`: command t_text missing required key n");
+}
+
+}  // namespace
+}  // namespace zelk::commands

@@ -173,10 +173,20 @@ TEST(Db, NewerVersionIsLeftAlone) {
 
 TEST(Db, UnopenableFileIsADatabaseError) {
     TempDir dir;
-    std::ofstream(dir / "zelk.db") << "this is not a database file, just some text that is long enough";
-    auto db = Db::open(dir / "zelk.db");
-    ASSERT_FALSE(db.ok());
-    EXPECT_EQ(db.error().display().rfind("database error: ", 0), 0u) << db.error().display();
+    std::ofstream(dir / "junk.db") << "this is not a database file, just some text that is long enough";
+    struct Case {
+        std::filesystem::path path;
+        const char* display;
+    };
+    const Case cases[] = {
+        {dir / "junk.db", "database error: file is not a database"},
+        {dir / "missing" / "zelk.db", "database error: unable to open database file"},
+    };
+    for (const auto& c : cases) {
+        auto db = Db::open(c.path);
+        ASSERT_FALSE(db.ok()) << c.path;
+        EXPECT_EQ(db.error().display(), c.display);
+    }
 }
 
 TEST(Db, ForeignKeysCascadeAndUniqueHolds) {
@@ -305,6 +315,34 @@ TEST(ChunkIds, DefaultChunkFitsTheConnectionLimit) {
     TempDir dir;
     auto db = open_ok(dir / "zelk.db");
     EXPECT_LT(MAX_IN_LIST + 16, static_cast<std::size_t>(db->conn()->max_parameters()));
+}
+
+TEST(ChunkIds, GeneratedInListsWorkForAnyNumberOfIds) {
+    TempDir dir;
+    auto db = open_ok(dir / "zelk.db");
+    auto conn = db->conn();
+    std::vector<std::string> ids;
+    for (int i = 0; i < 40000; ++i) ids.push_back("font-" + std::to_string(i));
+    {
+        auto tx = Transaction::begin(*conn).value();
+        auto ins = conn->prepare("INSERT INTO favorites (font_id, added_at) VALUES (?, 't')").value();
+        for (const auto& id : ids) {
+            ins.reset();
+            ins.bind_text(1, id);
+            ASSERT_TRUE(ins.exec().ok());
+        }
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    std::int64_t deleted = 0;
+    for (auto chunk : chunk_ids(ids)) {
+        auto del = conn->prepare("DELETE FROM favorites WHERE font_id IN (" + placeholders(chunk.size()) + ")");
+        ASSERT_TRUE(del.ok()) << del.error().display();
+        for (std::size_t i = 0; i < chunk.size(); ++i) del->bind_text(static_cast<int>(i) + 1, chunk[i]);
+        ASSERT_TRUE(del->exec().ok());
+        deleted += conn->changes();
+    }
+    EXPECT_EQ(deleted, 40000);
+    EXPECT_EQ(integer(*conn, "SELECT count(*) FROM favorites"), 0);
 }
 
 TEST(Headless, CliCreatesTheCatalog) {

@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Start to first paint of the real window.
+
+Launches build/zelk through WebKitWebDriver several times, each with fresh temp folders, and
+prints the time from the launch request to the page's first contentful paint.
+
+    bench/startup_paint.py [--runs N] [--app PATH]
+
+Without a display it re-runs itself under dbus-run-session and xvfb-run.
+"""
+import argparse
+import json
+import os
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def call(port, method, path, body=None):
+    data = json.dumps(body).encode() if body is not None else None
+    req = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=data, method=method,
+                                 headers={"Content-Type": "application/json"})
+    try:
+        with urllib.request.urlopen(req, timeout=120) as r:
+            return json.loads(r.read())["value"]
+    except urllib.error.HTTPError as e:
+        return json.loads(e.read())["value"]
+
+
+def one_run(app):
+    home = tempfile.mkdtemp(prefix="zelk-bench-")
+    env = dict(os.environ)
+    for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
+        env[var] = os.path.join(home, var.lower())
+    env["HOME"] = os.path.join(home, "home")
+    port = free_port()
+    driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(200):
+            try:
+                call(port, "GET", "/status")
+                break
+            except OSError:
+                time.sleep(0.05)
+        started = time.time() * 1000.0
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": app, "args": ["--automation"]}}}}
+        session = call(port, "POST", "/session", caps)["sessionId"]
+        script = ("const p = performance.getEntriesByName('first-contentful-paint')[0];"
+                  "return p ? performance.timeOrigin + p.startTime : null;")
+        painted = None
+        for _ in range(600):
+            painted = call(port, "POST", f"/session/{session}/execute/sync", {"script": script, "args": []})
+            if isinstance(painted, (int, float)):
+                break
+            time.sleep(0.05)
+        call(port, "DELETE", f"/session/{session}")
+        if not isinstance(painted, (int, float)):
+            raise RuntimeError("the page never painted")
+        return painted - started
+    finally:
+        driver.terminate()
+        driver.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY") and not os.environ.get("ZELK_BENCH_WRAPPED"):
+        env = dict(os.environ, ZELK_BENCH_WRAPPED="1")
+        cmd = ["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", sys.executable,
+               os.path.abspath(__file__)] + sys.argv[1:]
+        sys.exit(subprocess.call(cmd, env=env, stderr=subprocess.DEVNULL))
+    times = [one_run(args.app) for _ in range(args.runs)]
+    print(f"start to first paint over {len(times)} runs: median {statistics.median(times):.0f} ms, "
+          f"min {min(times):.0f} ms, max {max(times):.0f} ms")
+
+
+if __name__ == "__main__":
+    main()

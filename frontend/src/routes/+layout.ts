@@ -1,0 +1,3 @@
+// One prerendered document; everything else happens in the page.
+export const prerender = true;
+export const ssr = false;

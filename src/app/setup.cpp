@@ -1,0 +1,68 @@
+#include "app/setup.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "activation/reactivate.h"
+#include "app/catalog_recovery.h"
+#include "app/identity.h"
+#include "app/logging.h"
+#include "db/queries.h"
+#include "platform/asset_protocol.h"
+#include "platform/paths.h"
+
+namespace zelk::app {
+namespace fs = std::filesystem;
+
+AppState make_desktop_state(const AppContext& context) {
+    AppState state;
+    state.app.app_data_dir = platform::app_data_dir();
+    state.app.log_dir = platform::log_dir();
+    state.app.config_dir = platform::config_dir();
+    state.app.resources_dir = platform::resources_dir();
+
+    std::map<std::string, fs::path> bases{{"$RESOURCE", state.app.resources_dir}};
+    const char* home = std::getenv("HOME");
+    if (home && *home) bases["$HOME"] = home;
+    if (const char* windir = std::getenv("WINDIR"); windir && *windir) bases["$WINDIR"] = windir;
+    platform::grant_scope_patterns(*state.app.asset_scope, context.settings.security.asset_scope, bases);
+    // The per-user font folder of this platform stands where the configured one has no meaning.
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && *data_home) state.app.asset_scope->allow_directory(fs::path(data_home) / "fonts", false);
+    else if (home && *home) state.app.asset_scope->allow_directory(fs::path(home) / ".local/share/fonts", false);
+    return state;
+}
+
+namespace {
+
+fs::path resolve_data_dir(AppState& state) {
+    if (!state.app.app_data_dir.ok()) {
+        log_error(kAppTarget, "app data dir unavailable: {}; falling back to temp",
+                  state.app.app_data_dir.error().display());
+        state.app.app_data_dir = platform::app_data_dir_or_temp();
+    }
+    fs::path dir = state.app.app_data_dir.value();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+// Source folders reach the webview only through these grants, and grants live in memory only.
+void grant_source_folders(AppState& state) {
+    auto guard = state.db->conn();
+    auto sources = db::list_sources(*guard);
+    if (!sources.ok()) return;
+    for (const auto& source : sources.value()) state.app.asset_scope->allow_directory(source.path, source.recursive);
+}
+
+}  // namespace
+
+Status setup_app(AppState& state) {
+    const fs::path dir = resolve_data_dir(state);
+    ZELK_TRY(state.db, open_or_recreate_catalog(dir));
+    grant_source_folders(state);
+    state.registry = activation::reactivate_temporary(*state.db);
+    return ok_status();
+}
+
+}  // namespace zelk::app

@@ -1,0 +1,248 @@
+#include "db/json_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "db/utf8.h"
+
+namespace zelk::db {
+
+namespace {
+
+constexpr int kMaxDepth = 128;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+AppError JsonReader::fail(std::string_view what) const {
+    return AppError::serialization(fmt::format("{} at byte {}", what, pos_));
+}
+
+AppError JsonReader::wrong_type(const char* expected) {
+    skip_ws();
+    return fail(fmt::format("invalid type, expected {}", expected));
+}
+
+void JsonReader::skip_ws() {
+    while (pos_ < text_.size()) {
+        char c = text_[pos_];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+        ++pos_;
+    }
+}
+
+bool JsonReader::consume(char c) {
+    if (pos_ < text_.size() && text_[pos_] == c) {
+        ++pos_;
+        return true;
+    }
+    return false;
+}
+
+Status JsonReader::open(char c, const char* expected) {
+    skip_ws();
+    if (!consume(c)) return wrong_type(expected);
+    if (++depth_ > kMaxDepth) return fail("recursion limit exceeded");
+    skip_ws();
+    return app::ok_status();
+}
+
+Status JsonReader::leave() {
+    --depth_;
+    return app::ok_status();
+}
+
+Status JsonReader::expect_literal(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) return fail("expected value");
+    pos_ += word.size();
+    return app::ok_status();
+}
+
+Status JsonReader::read_hex4(std::uint32_t& out) {
+    if (pos_ + 4 > text_.size()) return fail("EOF while parsing a string");
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+        char c = text_[pos_++];
+        out <<= 4;
+        if (is_digit(c)) out |= static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f') out |= static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') out |= static_cast<std::uint32_t>(c - 'A' + 10);
+        else return fail("invalid escape");
+    }
+    return app::ok_status();
+}
+
+Status JsonReader::read_string(std::string& out) {
+    skip_ws();
+    if (!consume('"')) return wrong_type("a string");
+    out.clear();
+    std::size_t run = pos_;  // start of the unescaped bytes not yet copied
+    for (;;) {
+        if (pos_ >= text_.size()) return fail("EOF while parsing a string");
+        char c = text_[pos_];
+        if (c == '"') {
+            out.append(text_.substr(run, pos_ - run));
+            ++pos_;
+            if (!is_valid_utf8(out)) return fail("invalid UTF-8 in string");
+            return app::ok_status();
+        }
+        if (static_cast<unsigned char>(c) < 0x20) return fail("control character in string");
+        if (c != '\\') {
+            ++pos_;
+            continue;
+        }
+        out.append(text_.substr(run, pos_ - run));
+        ++pos_;
+        if (pos_ >= text_.size()) return fail("EOF while parsing a string");
+        char e = text_[pos_++];
+        switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                std::uint32_t cp = 0;
+                ZELK_CHECK(read_hex4(cp));
+                if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape");
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    if (text_.substr(pos_, 2) != "\\u") return fail("unexpected end of hex escape");
+                    pos_ += 2;
+                    std::uint32_t low = 0;
+                    ZELK_CHECK(read_hex4(low));
+                    if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                }
+                append_utf8(out, cp);
+                break;
+            }
+            default: return fail("invalid escape");
+        }
+        run = pos_;
+    }
+}
+
+Status JsonReader::read_bool(bool& out) {
+    skip_ws();
+    if (text_.substr(pos_, 4) == "true") {
+        pos_ += 4;
+        out = true;
+        return app::ok_status();
+    }
+    if (text_.substr(pos_, 5) == "false") {
+        pos_ += 5;
+        out = false;
+        return app::ok_status();
+    }
+    return wrong_type("a boolean");
+}
+
+Status JsonReader::read_number_text(std::string_view& out) {
+    skip_ws();
+    std::size_t start = pos_;
+    consume('-');
+    if (pos_ >= text_.size() || !is_digit(text_[pos_])) {
+        pos_ = start;
+        return wrong_type("a number");
+    }
+    if (!consume('0'))
+        while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
+    if (consume('.')) {
+        if (pos_ >= text_.size() || !is_digit(text_[pos_])) return fail("invalid number");
+        while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
+    }
+    if (consume('e') || consume('E')) {
+        if (!consume('+')) consume('-');
+        if (pos_ >= text_.size() || !is_digit(text_[pos_])) return fail("invalid number");
+        while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
+    }
+    out = text_.substr(start, pos_ - start);
+    return app::ok_status();
+}
+
+Status JsonReader::read_f32(float& out) {
+    std::string_view number;
+    ZELK_CHECK(read_number_text(number));
+    auto res = std::from_chars(number.data(), number.data() + number.size(), out);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Beyond the float range: the nearest value is an infinity or a signed zero.
+        out = static_cast<float>(std::strtod(std::string(number).c_str(), nullptr));
+    }
+    return app::ok_status();
+}
+
+Status JsonReader::read_u32(std::uint32_t& out) {
+    std::size_t start = pos_;
+    std::string_view number;
+    ZELK_CHECK(read_number_text(number));
+    if (number.find_first_of(".eE") != std::string_view::npos) {
+        pos_ = start;
+        return wrong_type("u32");
+    }
+    if (number == "-0") {
+        out = 0;
+        return app::ok_status();
+    }
+    std::uint64_t value = 0;
+    auto res = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.front() == '-' || res.ec != std::errc() || value > std::numeric_limits<std::uint32_t>::max()) {
+        pos_ = start;
+        return wrong_type("u32");
+    }
+    out = static_cast<std::uint32_t>(value);
+    return app::ok_status();
+}
+
+Status JsonReader::skip_value() {
+    skip_ws();
+    if (pos_ >= text_.size()) return fail("EOF while parsing a value");
+    switch (text_[pos_]) {
+        case '{': return read_object([this](const std::string&) { return skip_value(); });
+        case '[': return read_array([this] { return skip_value(); });
+        case '"': {
+            std::string ignored;
+            return read_string(ignored);
+        }
+        case 't': return expect_literal("true");
+        case 'f': return expect_literal("false");
+        case 'n': return expect_literal("null");
+        default: {
+            std::string_view ignored;
+            return read_number_text(ignored);
+        }
+    }
+}
+
+Status JsonReader::finish() {
+    skip_ws();
+    if (pos_ != text_.size()) return fail("trailing characters");
+    return app::ok_status();
+}
+
+}  // namespace zelk::db

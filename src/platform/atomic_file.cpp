@@ -1,0 +1,70 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace zelk::platform {
+namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+// Closes the descriptor and removes the temporary file unless it was renamed into place.
+struct TempFile {
+    std::string path;
+    int fd = -1;
+    bool committed = false;
+    ~TempFile() {
+        if (fd >= 0) close(fd);
+        if (!committed) unlink(path.c_str());
+    }
+};
+
+}  // namespace
+
+std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+    TempFile tmp;
+    tmp.path = path.string() + ".tmp-" + std::to_string(getpid());
+    tmp.fd = open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (tmp.fd < 0) return last_error();
+    for (size_t done = 0; done < content.size();) {
+        ssize_t n = write(tmp.fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fsync(tmp.fd) != 0) return last_error();
+    if (close(tmp.fd) != 0) {
+        tmp.fd = -1;
+        return last_error();
+    }
+    tmp.fd = -1;
+    if (rename(tmp.path.c_str(), path.c_str()) != 0) return last_error();
+    tmp.committed = true;
+    return {};
+}
+
+std::string read_whole_file(const std::filesystem::path& path, std::error_code& ec) {
+    ec.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ec = last_error();
+        return {};
+    }
+    std::string out;
+    char buf[16384];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ec = last_error();
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return out;
+}
+
+}  // namespace zelk::platform

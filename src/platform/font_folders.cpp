@@ -1,0 +1,61 @@
+#include "platform/font_folders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "app/identity.h"
+
+namespace zelk::platform {
+namespace {
+
+const char* env(const char* name) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? v : nullptr;
+}
+
+fs::path home_or_temp() {
+    if (const char* home = env("HOME")) return home;
+    return fs::temp_directory_path() / ("zelk-home-" + std::to_string(getuid()));
+}
+
+fs::path xdg_dir(const char* var, const char* home_suffix) {
+    if (const char* xdg = env(var)) return xdg;
+    return home_or_temp() / home_suffix;
+}
+
+}  // namespace
+
+fs::path login_fonts_dir() {
+    if (const char* runtime = env("XDG_RUNTIME_DIR")) return fs::path(runtime) / app::kIdentifier / "fonts";
+    return fs::temp_directory_path() / (std::string(app::kIdentifier) + "-" + std::to_string(getuid())) / "fonts";
+}
+
+fs::path user_fonts_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share") / "fonts" / app::kIdentifier; }
+
+fs::path fontconfig_user_confd() { return xdg_dir("XDG_CONFIG_HOME", ".config") / "fontconfig" / "conf.d"; }
+
+Status create_font_folder(const fs::path& dir, bool private_to_user) {
+    std::error_code ec;
+    if (!private_to_user) {
+        fs::create_directories(dir, ec);
+        return ec ? Status(AppError::io(ec)) : app::ok_status();
+    }
+    fs::create_directories(dir.parent_path().parent_path(), ec);
+    // Every level we create ourselves is private; the top must be ours and closed to others,
+    // since a folder in the shared temporary folder could have been planted by someone else.
+    for (const auto& level : {dir.parent_path(), dir}) {
+        if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return AppError::io_errno(errno);
+        struct stat st {};
+        if (lstat(level.c_str(), &st) != 0) return AppError::io_errno(errno);
+        if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+            return AppError::io("refusing font folder not private to this user: " + level.string());
+        }
+    }
+    return app::ok_status();
+}
+
+}  // namespace zelk::platform

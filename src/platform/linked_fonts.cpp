@@ -1,0 +1,130 @@
+#include "platform/linked_fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/font_folders.h"
+#include "platform/fontconfig_snippet.h"
+
+namespace zelk::platform {
+namespace {
+
+std::mutex g_links_mutex;
+// Link path -> ids of this process that use it.
+std::map<fs::path, std::set<std::string, std::less<>>>& link_users() {
+    static std::map<fs::path, std::set<std::string, std::less<>>> users;
+    return users;
+}
+
+bool plain_name(std::string_view s) {
+    if (s.empty() || s.size() > 128 || s.front() == '.') return false;
+    for (unsigned char c : s) {
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '.') return false;
+    }
+    return true;
+}
+
+std::string sha256_hex(std::string_view data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(data.data(), data.size(), digest, &len, EVP_sha256(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+std::string link_extension(const fs::path& file) {
+    std::string ext = file.extension().string();
+    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool plain = ext.size() >= 2 && ext.size() <= 9;
+    for (size_t i = 1; plain && i < ext.size(); ++i) plain = std::isalnum(static_cast<unsigned char>(ext[i]));
+    return plain ? ext : std::string();
+}
+
+Status make_link(const fs::path& link, const fs::path& target) {
+    struct stat st {};
+    if (lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) return AppError::io("not a font link: " + link.string());
+        std::error_code ec;
+        if (fs::read_symlink(link, ec) == target && !ec) return app::ok_status();
+        // Same font, moved file: point the link at the new place in one step.
+        fs::path tmp = link.string() + ".new-" + std::to_string(getpid());
+        unlink(tmp.c_str());
+        if (symlink(target.c_str(), tmp.c_str()) != 0) return AppError::io_errno(errno);
+        if (rename(tmp.c_str(), link.c_str()) != 0) {
+            int err = errno;
+            unlink(tmp.c_str());
+            return AppError::io_errno(err);
+        }
+        return app::ok_status();
+    }
+    if (errno != ENOENT) return AppError::io_errno(errno);
+    if (symlink(target.c_str(), link.c_str()) != 0) return AppError::io_errno(errno);
+    return app::ok_status();
+}
+
+}  // namespace
+
+fs::path font_link_folder(FontLinkFolder folder) {
+    return folder == FontLinkFolder::Login ? login_fonts_dir() : user_fonts_dir();
+}
+
+std::string font_link_name(std::string_view font_id, const fs::path& file) {
+    std::string_view base = font_id.substr(0, font_id.find('#'));
+    std::string name = plain_name(base) ? std::string(base) : "id-" + sha256_hex(base);
+    return name + link_extension(file);
+}
+
+bool is_loadable_font_file(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    int count = 0;
+    FcPattern* face = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count);
+    if (!face) return false;
+    FcPatternDestroy(face);
+    return true;
+}
+
+Status link_font(FontLinkFolder folder, std::string_view font_id, const fs::path& file) {
+    if (!is_loadable_font_file(file)) return AppError::message("not a readable font file: " + file.string());
+    fs::path dir = font_link_folder(folder);
+    ZELK_CHECK(create_font_folder(dir, folder == FontLinkFolder::Login));
+    if (folder == FontLinkFolder::Login) ZELK_CHECK(ensure_fontconfig_dir_snippet(dir));
+    fs::path link = dir / font_link_name(font_id, file);
+    std::lock_guard lock(g_links_mutex);
+    ZELK_CHECK(make_link(link, fs::absolute(file)));
+    link_users()[link].emplace(font_id);
+    return app::ok_status();
+}
+
+Status unlink_font(FontLinkFolder folder, std::string_view font_id, const fs::path& file) {
+    fs::path link = font_link_folder(folder) / font_link_name(font_id, file);
+    std::lock_guard lock(g_links_mutex);
+    auto users = link_users().find(link);
+    if (users != link_users().end()) {
+        if (auto it = users->second.find(font_id); it != users->second.end()) users->second.erase(it);
+        if (!users->second.empty()) return app::ok_status();
+        link_users().erase(users);
+    }
+    struct stat st {};
+    if (lstat(link.c_str(), &st) != 0) {
+        return errno == ENOENT ? app::ok_status() : Status(AppError::io_errno(errno));
+    }
+    if (!S_ISLNK(st.st_mode)) return AppError::io("not a font link: " + link.string());
+    if (unlink(link.c_str()) != 0) return AppError::io_errno(errno);
+    return app::ok_status();
+}
+
+}  // namespace zelk::platform

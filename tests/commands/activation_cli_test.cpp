@@ -1,0 +1,76 @@
+// The activation commands through zelk-cli: every call is a new process, like restarts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/json.h"
+#include "db/db.h"
+#include "db/font_store.h"
+#include "platform/registration_store.h"
+#include "support/font_env.h"
+#include "support/process.h"
+#include "support/tiny_font.h"
+
+namespace zelk::test {
+namespace {
+
+class ActivationCli : public ::testing::Test {
+protected:
+    std::string add_font(const std::string& family) {
+        std::string id = std::string(63, 'a' + static_cast<char>(count_++)) + "1";
+        auto path = env_ / (family + ".ttf");
+        EXPECT_TRUE(make_tiny_font(path, family));
+        std::filesystem::create_directories(data_);
+        auto db = db::Db::open(data_ / "zelk.db");
+        EXPECT_TRUE(db.ok());
+        db::FontRecord r;
+        r.id = id;
+        r.path = path.string();
+        r.family_name = family;
+        auto conn = db.value()->conn();
+        EXPECT_TRUE(db::upsert_font(*conn, r).ok());
+        return id;
+    }
+    ProcessResult cli(const std::string& name, const Json& args) {
+        return run_cli_invoke(data_.string(), name, args.dump(), env_.vars());
+    }
+
+    FontEnv env_;
+    std::filesystem::path data_ = env_ / "appdata";
+    int count_ = 0;
+};
+
+TEST_F(ActivationCli, EachScopeAsOtherProgramsSeeIt) {
+    auto temp = add_font("ZelkCliTemp");
+    auto perm = add_font("ZelkCliPerm");
+    auto proc = add_font("ZelkCliProc");
+
+    auto r = cli("activate_font", {{"id", temp}, {"scope", "temporary"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "null\n");
+    EXPECT_TRUE(fc_lists_family(env_.vars(), "ZelkCliTemp"));
+    r = cli("deactivate_font", {{"id", temp}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(fc_lists_family(env_.vars(), "ZelkCliTemp"));
+
+    ASSERT_EQ(cli("activate_font", {{"id", perm}, {"scope", "permanent"}}).exit_code, 0);
+    r = cli("list_active_fonts", Json::object());
+    EXPECT_EQ(r.out, Json::array({perm}).dump() + "\n");
+    EXPECT_TRUE(fc_lists_family(env_.vars(), "ZelkCliPerm"));
+    std::ifstream store(env_ / "config/com.zelk.ombrix/font-registrations.json");
+    EXPECT_EQ(Json::parse(std::string(std::istreambuf_iterator<char>(store), {})),
+              Json({{"ZelkCliPerm (OpenType)", (env_ / "ZelkCliPerm.ttf").string()}}));
+    ASSERT_EQ(cli("deactivate_all_fonts", {{"includePermanent", true}}).exit_code, 0);
+    EXPECT_FALSE(fc_lists_family(env_.vars(), "ZelkCliPerm"));
+
+    r = cli("activate_fonts", {{"ids", {proc}}, {"scope", "process"}});
+    EXPECT_EQ(r.out, "1\n");
+    EXPECT_FALSE(fc_lists_family(env_.vars(), "ZelkCliProc"));
+
+    r = cli("activate_font", {{"id", proc}, {"scope", "everywhere"}});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "invalid scope: everywhere\n");
+}
+
+}  // namespace
+}  // namespace zelk::test

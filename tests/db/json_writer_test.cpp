@@ -1,0 +1,41 @@
+#include "db/json_writer.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "app/json.h"
+
+namespace zelk::db {
+namespace {
+
+TEST(JsonWriter, WritesWhatDumpWrites) {
+    const std::string texts[] = {"", "plain", "q\"b\\s/", "\b\f\n\r\t", std::string("\0\x01\x1f\x7f", 4),
+                                 "caf\xC3\xA9 \xF0\x9F\x98\x80"};
+    const float floats[] = {0.0f,  -0.0f,  0.1f,     400.0f,   1e-7f, 1e-5f, 123456789.0f, 3.4028235e38f,
+                            1e21f, 1e-45f, -0.2333f, 16777216.0f, NAN, INFINITY};
+    for (const auto& t : texts) {
+        std::string out;
+        JsonWriter(out).string(t);
+        EXPECT_EQ(out, Json(t).dump()) << t;
+    }
+    for (float f : floats) {
+        std::string out;
+        JsonWriter(out).f32(f);
+        EXPECT_EQ(out, app::json_f32(f).dump()) << f;
+    }
+    std::string out;
+    JsonWriter w(out);
+    w.begin_object().key("a").begin_array().u64(1).u64(18446744073709551615ull).boolean(false).null().end_array();
+    w.key("b").begin_object().end_object().key("c").begin_array().end_array().end_object();
+    EXPECT_EQ(out, R"({"a":[1,18446744073709551615,false,null],"b":{},"c":[]})");
+}
+
+TEST(JsonWriter, InvalidUtf8IsReplaced) {
+    std::string out;
+    JsonWriter(out).string("a\xFF" "b");
+    EXPECT_EQ(out, "\"a\xEF\xBF\xBD" "b\"");
+}
+
+}  // namespace
+}  // namespace zelk::db
