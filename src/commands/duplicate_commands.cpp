@@ -10,18 +10,18 @@
 namespace zelk::commands {
 namespace {
 
-Result<Json> find_duplicates(db::Db& db) {
+Result<std::string> find_duplicates(db::Db& db) {
     std::vector<db::DuplicateGroup> groups;
     {
         auto guard = db.conn();
         ZELK_TRY(groups, db::find_exact_and_near_groups(*guard));
     }
-    return db::duplicate_groups_json(groups);
+    return db::duplicate_groups_text(groups);
 }
 
-Result<Json> find_style_duplicates(db::Db& db) {
+Result<std::string> find_style_duplicates(db::Db& db) {
     ZELK_TRY(auto groups, pairing::find_style_duplicates(db));
-    return db::duplicate_groups_json(groups);
+    return db::duplicate_groups_text(groups);
 }
 
 Result<Json> keep_duplicate_winner(db::Db& db, const std::string& keep_id, std::vector<std::string> remove_ids) {
@@ -37,8 +37,9 @@ Result<Json> keep_duplicate_winner(db::Db& db, const std::string& keep_id, std::
 }  // namespace
 
 void register_duplicate_commands(Dispatcher& d) {
-    d.add("find_duplicates", [](CommandContext& c) { return find_duplicates(c.db()); });
-    d.add("find_style_duplicates", [](CommandContext& c) { return find_style_duplicates(c.db()); });
+    // Answers can hold thousands of records: written as text directly.
+    d.add_text("find_duplicates", [](CommandContext& c) { return find_duplicates(c.db()); });
+    d.add_text("find_style_duplicates", [](CommandContext& c) { return find_style_duplicates(c.db()); });
     d.add("keep_duplicate_winner", [](CommandContext& c) {
         auto keep_id = c.arg<std::string>("keepId");
         auto remove_ids = c.arg<std::vector<std::string>>("removeIds");

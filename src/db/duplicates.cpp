@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/json.h"
 #include "db/font_json.h"
 #include "db/font_store.h"
 
@@ -79,9 +80,20 @@ Result<std::vector<DuplicateGroup>> find_exact_and_near_groups(Connection& conn)
     return groups;
 }
 
-Json duplicate_groups_json(const std::vector<DuplicateGroup>& groups) {
-    Json out = Json::array();
-    for (const auto& g : groups) out.push_back(Json{{"key", g.key}, {"kind", g.kind}, {"fonts", fonts_to_json(g.fonts)}});
+std::string duplicate_groups_text(const std::vector<DuplicateGroup>& groups) {
+    std::string out = "[";
+    for (const auto& g : groups) {
+        if (out.size() > 1) out += ',';
+        out += "{\"key\":";
+        out += Json(g.key).dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += ",\"kind\":\"" + g.kind + "\",\"fonts\":[";
+        for (std::size_t i = 0; i < g.fonts.size(); ++i) {
+            if (i) out += ',';
+            append_font_json(out, g.fonts[i]);
+        }
+        out += "]}";
+    }
+    out += ']';
     return out;
 }
 

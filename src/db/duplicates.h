@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/error.h"
-#include "app/json.h"
 #include "db/db.h"
 #include "db/font_record.h"
 
@@ -20,6 +19,7 @@ struct DuplicateGroup {
 // Exact groups first, then near groups, in the order SQLite groups them. Caller holds the lock.
 Result<std::vector<DuplicateGroup>> find_exact_and_near_groups(Connection& conn);
 
-Json duplicate_groups_json(const std::vector<DuplicateGroup>& groups);
+// The answer's JSON text: {"key", "kind", "fonts"} per group, fonts in their front-end form.
+std::string duplicate_groups_text(const std::vector<DuplicateGroup>& groups);
 
 }  // namespace zelk::db

@@ -5,6 +5,7 @@
 #include "app/command_table.h"
 #include "app/headless.h"
 #include "db/db.h"
+#include "db/font_json.h"
 #include "db/font_store.h"
 #include "support/temp_dir.h"
 
@@ -86,7 +87,10 @@ TEST(FindDuplicates, FacesOfOneCollectionFileFormAnExactGroup) {
     EXPECT_EQ(groups[0]["kind"], "exact");
     EXPECT_EQ(ids_of(groups[0]), (std::vector<std::string>{"aaa", "aaa#1", "aaa#2"}));
     // Fonts go out in their full front-end form.
-    EXPECT_EQ(groups[0]["fonts"][0].size(), 38u);
+    auto guard = c.state.db->conn();
+    for (const auto& f : groups[0]["fonts"]) {
+        EXPECT_EQ(f, Json::parse(db::font_to_json(db::get_font_by_id(*guard, f["id"].get<std::string>()).value()).dump()));
+    }
     EXPECT_EQ(groups[0].begin().key(), "key");
 }
 
@@ -109,6 +113,8 @@ TEST(FindDuplicates, NearGroupNormalisation) {
         {"different styles", {"Inter", "Bold", ""}, {"Inter", "Regular", ""}, nullptr},
         {"inner spaces are not collapsed", {"Inter  Tight", "Bold", ""}, {"Inter Tight", "Bold", ""}, nullptr},
         {"only spaces are trimmed", {"Inter\t", "Bold", ""}, {"Inter", "Bold", ""}, nullptr},
+        {"quotes survive in the key", {"Say \"Hi\"", "Regular", ""}, {"say \"hi\"", "regular", ""},
+         "say \"hi\"/regular"},
         {"only ASCII is lower-cased", {"\xc3\x89" "cole", "Bold", ""}, {"\xc3\xa9" "cole", "Bold", ""}, nullptr},
     };
     for (const auto& t : cases) {
