@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_map>
 
 #include "db/queries.h"
@@ -20,19 +21,21 @@ struct StyleVector {
     float norm = 0;
 };
 
+float norm_of(std::span<const float> values) {
+    float sq = 0;
+    for (float x : values) sq += x * x;
+    return std::sqrt(sq);
+}
+
 StyleVector style_vector(const db::FontRecord& font, const FamilyVectorLookup& lookup) {
     StyleVector v;
     if (auto family = lookup ? lookup(font.family_name) : std::nullopt) {
         v.precomputed = true;
         v.family = std::move(*family);
-        float sq = 0;
-        for (float x : v.family) sq += x * x;
-        v.norm = std::sqrt(sq);
+        v.norm = norm_of(v.family);
     } else {
         v.features = feature_vector(font);
-        float sq = 0;
-        for (float x : v.features) sq += x * x;
-        v.norm = std::sqrt(sq);
+        v.norm = norm_of(v.features);
     }
     return v;
 }
