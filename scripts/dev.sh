@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# One entry for people and CI: `dev.sh run` starts the app, `dev.sh test` runs every test.
+# One entry for people and CI: `dev.sh run` starts the app, `dev.sh test` runs every test,
+# `dev.sh sanitize` runs the font parsing tests under AddressSanitizer and UBSan.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 
 bash "$root/scripts/setup.sh"
+if [[ "${1:-}" == sanitize ]]; then
+  # Parsing reads untrusted bytes: every table rule runs with memory and UB checks.
+  build="$root/build-sanitize"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON >/dev/null
+  cmake --build "$build"
+  exec ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
+    -R '^(FaceExtract|FaceRules|ParseFailures|Fixtures/FuzzedFixture|CliParse|CmapTable|NameTable|MetricsPen|DebianFonts|UnicodeBlocks|FeatureNames|TextDecode|LicenseClassifier)\.'
+fi
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
 
@@ -19,7 +29,7 @@ case "${1:-}" in
       ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
     ;;
   *)
-    echo "usage: dev.sh run|test" >&2
+    echo "usage: dev.sh run|test|sanitize" >&2
     exit 2
     ;;
 esac

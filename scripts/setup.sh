@@ -12,6 +12,7 @@ apt_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 webkit2gtk-driver
   python3-fonttools chromium openssl
+  fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji
 )
 
 missing=()

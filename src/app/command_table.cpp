@@ -3,6 +3,7 @@
 #include "commands/activation_commands.h"
 #include "commands/design_audit_commands.h"
 #include "commands/duplicate_commands.h"
+#include "commands/license_commands.h"
 #include "commands/shell_commands.h"
 
 namespace zelk::app {
@@ -11,6 +12,7 @@ commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
     commands::register_activation_commands(d);
+    commands::register_license_commands(d);
     commands::register_duplicate_commands(d);
     commands::register_design_audit_commands(d);
     return d;

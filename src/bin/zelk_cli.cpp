@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_parse.h"
 #include "app/command_table.h"
 #include "app/headless.h"
 #include "app/logging.h"
@@ -25,7 +26,8 @@ private:
 };
 
 int usage() {
-    std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'\n";
+    std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'\n"
+                 "       zelk-cli parse FILE\n";
     return 2;
 }
 
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
     if (i + 1 < args.size() && args[i] == "--data-dir") {
         data_dir = args[i + 1];
         i += 2;
+    }
+    if (i < args.size() && args[i] == "parse") {
+        if (i + 2 != args.size()) return usage();
+        return zelk::app::run_parse(args[i + 1], std::cout, std::cerr);
     }
     if (i < args.size() && args[i] == "invoke") {
         if (data_dir.empty() || i + 1 >= args.size()) return usage();

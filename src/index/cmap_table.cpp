@@ -1,0 +1,140 @@
+#include "index/cmap_table.h"
+
+#include <algorithm>
+
+namespace zelk::index {
+
+namespace {
+
+constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
+
+int preference(std::uint16_t platform, std::uint16_t encoding) {
+    if (platform == 3 && encoding == 0) return 0;
+    if ((platform == 0 && encoding == 4) || (platform == 3 && encoding == 10)) return 1;
+    if (platform == 0 || (platform == 3 && encoding == 1)) return 2;
+    return -1;
+}
+
+// Format 4 arrays, checked to fit once so lookups can read them directly.
+struct Format4 {
+    Bytes d;
+    std::size_t segs = 0;
+    std::size_t ends = 14, starts = 0, deltas = 0, range_offsets = 0;
+
+    static std::optional<Format4> open(Bytes d) {
+        auto seg_x2 = read_u16(d, 6);
+        if (!seg_x2) return std::nullopt;
+        Format4 f{d, *seg_x2 / 2u};
+        f.starts = f.ends + f.segs * 2 + 2;
+        f.deltas = f.starts + f.segs * 2;
+        f.range_offsets = f.deltas + f.segs * 2;
+        if (!fits(d, f.range_offsets, f.segs * 2)) return std::nullopt;
+        return f;
+    }
+    std::uint16_t end(std::size_t i) const { return *read_u16(d, ends + 2 * i); }
+    std::uint16_t start(std::size_t i) const { return *read_u16(d, starts + 2 * i); }
+    std::uint32_t glyph(std::size_t i, std::uint32_t c) const {
+        auto delta = *read_u16(d, deltas + 2 * i);
+        auto range_offset = *read_u16(d, range_offsets + 2 * i);
+        if (range_offset == 0) return (c + delta) & 0xFFFF;
+        std::size_t at = range_offsets + 2 * i + range_offset + 2 * (c - start(i));
+        auto g = read_u16(d, at);
+        if (!g || *g == 0) return 0;
+        return (*g + delta) & 0xFFFF;
+    }
+};
+
+struct Format12 {
+    Bytes d;
+    std::size_t groups = 0;
+
+    static std::optional<Format12> open(Bytes d) {
+        auto count = read_u32(d, 12);
+        if (!count || !fits(d, 16, std::size_t{*count} * 12)) return std::nullopt;
+        return Format12{d, *count};
+    }
+    std::uint32_t start(std::size_t i) const { return *read_u32(d, 16 + 12 * i); }
+    std::uint32_t end(std::size_t i) const { return *read_u32(d, 16 + 12 * i + 4); }
+    std::uint32_t glyph(std::size_t i, std::uint32_t c) const {
+        return *read_u32(d, 16 + 12 * i + 8) + (c - start(i));
+    }
+};
+
+bool readable(const CharMap& m) {
+    return m.format == 4 ? Format4::open(m.subtable).has_value() : Format12::open(m.subtable).has_value();
+}
+
+}  // namespace
+
+std::optional<CharMap> best_char_map(const FaceTables& face) {
+    auto cmap = face.table(make_tag("cmap"));
+    if (!cmap) return std::nullopt;
+    auto count = read_u16(*cmap, 2);
+    if (!count) return std::nullopt;
+    std::optional<CharMap> best;
+    int best_rank = 3;
+    for (std::size_t i = 0; i < *count; ++i) {
+        std::size_t rec = 4 + i * 8;
+        auto platform = read_u16(*cmap, rec), encoding = read_u16(*cmap, rec + 2);
+        auto offset = read_u32(*cmap, rec + 4);
+        if (!platform || !encoding || !offset) break;
+        int rank = preference(*platform, *encoding);
+        if (rank < 0 || rank >= best_rank || *offset >= cmap->size()) continue;
+        auto format = read_u16(*cmap, *offset);
+        if (!format || (*format != 4 && *format != 12)) continue;
+        CharMap m{cmap->subspan(*offset), *format, rank == 0};
+        if (!readable(m)) continue;
+        best = m;
+        best_rank = rank;
+    }
+    return best;
+}
+
+std::vector<std::uint32_t> mapped_code_points(const CharMap& map) {
+    std::vector<std::uint32_t> out;
+    // Each code point is taken from the first range that can reach it, so overlapping
+    // ranges of a damaged table cannot multiply the work.
+    std::uint32_t next = 0;
+    if (map.format == 4) {
+        auto f = Format4::open(map.subtable);
+        if (!f) return out;
+        for (std::size_t i = 0; i < f->segs; ++i) {
+            std::uint32_t s = std::max<std::uint32_t>(f->start(i), next), e = f->end(i);
+            for (std::uint32_t c = s; c <= e && c != 0xFFFF; ++c) {
+                if (f->glyph(i, c) != 0) out.push_back(c);
+            }
+            next = std::max(next, e + 1);
+        }
+    } else if (map.format == 12) {
+        auto f = Format12::open(map.subtable);
+        if (!f) return out;
+        for (std::size_t i = 0; i < f->groups && next <= kMaxCodePoint; ++i) {
+            std::uint32_t s = std::max(f->start(i), next), e = std::min(f->end(i), kMaxCodePoint);
+            for (std::uint32_t c = s; c <= e; ++c) {
+                if (f->glyph(i, c) != 0) out.push_back(c);
+            }
+            if (e >= next) next = e + 1;
+        }
+    }
+    return out;
+}
+
+std::uint32_t glyph_for(const CharMap& map, std::uint32_t c) {
+    if (map.format == 4) {
+        auto f = Format4::open(map.subtable);
+        if (!f || c > 0xFFFF) return 0;
+        for (std::size_t i = 0; i < f->segs; ++i) {
+            if (f->end(i) < c) continue;
+            return f->start(i) <= c ? f->glyph(i, c) : 0;
+        }
+    } else if (map.format == 12) {
+        auto f = Format12::open(map.subtable);
+        if (!f) return 0;
+        for (std::size_t i = 0; i < f->groups; ++i) {
+            if (f->start(i) <= c && c <= f->end(i)) return f->glyph(i, c);
+        }
+    }
+    return 0;
+}
+
+}  // namespace zelk::index

@@ -1,0 +1,24 @@
+#pragma once
+// The best Unicode character map of a face (formats 4 and 12 only).
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "index/sfnt.h"
+
+namespace zelk::index {
+
+struct CharMap {
+    Bytes subtable;  // from the subtable's start to the end of the cmap table
+    std::uint16_t format = 0;
+    bool symbol = false;  // Windows symbol encoding (3, 0)
+};
+
+// Windows symbol first, then a full-repertoire Unicode subtable, then any other Unicode one.
+std::optional<CharMap> best_char_map(const FaceTables& face);
+// Code points mapped to a glyph other than 0, in map order; each code point at most once.
+std::vector<std::uint32_t> mapped_code_points(const CharMap& map);
+// The glyph of a code point, 0 when unmapped.
+std::uint32_t glyph_for(const CharMap& map, std::uint32_t code_point);
+
+}  // namespace zelk::index

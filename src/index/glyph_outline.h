@@ -1,0 +1,42 @@
+#pragma once
+// Unhinted glyph outlines through FreeType, walked into a MetricsPen.
+#include <cstdint>
+#include <optional>
+
+#include "index/byte_reader.h"
+#include "index/metrics_pen.h"
+
+namespace zelk::index {
+
+// One FreeType library instance; FreeType wants one per thread, so one per parsed file.
+class OutlineLibrary {
+public:
+    OutlineLibrary();
+    ~OutlineLibrary();
+    OutlineLibrary(const OutlineLibrary&) = delete;
+    OutlineLibrary& operator=(const OutlineLibrary&) = delete;
+    void* handle() const { return library_; }
+
+private:
+    void* library_ = nullptr;
+};
+
+// One face over bytes the caller keeps alive, opened in a library that outlives it.
+class OutlineSource {
+public:
+    // An unopenable face gives a source whose draws all fail.
+    OutlineSource(const OutlineLibrary& library, Bytes file, std::uint32_t face_index);
+    ~OutlineSource();
+    OutlineSource(const OutlineSource&) = delete;
+    OutlineSource& operator=(const OutlineSource&) = delete;
+
+    bool ok() const { return face_ != nullptr; }
+    // The glyph drawn at 1000 pixels per em from unscaled outlines; nullopt when it cannot be
+    // loaded or is not an outline.
+    std::optional<MetricsPen> draw(std::uint32_t glyph_id, float units_per_em) const;
+
+private:
+    void* face_ = nullptr;
+};
+
+}  // namespace zelk::index

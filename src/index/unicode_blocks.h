@@ -1,0 +1,30 @@
+#pragma once
+// The curated Unicode block table behind every coverage bitset, and the script words derived
+// from it. Bit numbers are stored in every catalog row: never reorder the table.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelk::index {
+
+struct UnicodeBlock {
+    std::string_view name;
+    std::uint32_t first;
+    std::uint32_t last;  // inclusive
+    std::uint16_t bit;
+};
+
+inline constexpr std::size_t kBlockCount = 71;
+inline constexpr std::size_t kBitsetBytes = 9;
+
+extern const std::array<UnicodeBlock, kBlockCount> CURATED_BLOCKS;
+
+// Bit i (bit i%8 of byte i/8) is set when some code point lies in the block with bit i.
+std::vector<std::uint8_t> blocks_bitset(std::span<const std::uint32_t> code_points);
+// Script words, in their fixed order, for the blocks a bitset covers.
+std::vector<std::string> script_support(std::span<const std::uint8_t> bitset);
+
+}  // namespace zelk::index

@@ -1,0 +1,54 @@
+#include "index/text_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zelk::index {
+namespace {
+
+std::string u16(std::initializer_list<std::uint16_t> units) {
+    std::vector<std::uint8_t> bytes;
+    for (auto u : units) {
+        bytes.push_back(u >> 8);
+        bytes.push_back(u & 0xFF);
+    }
+    return utf16be_to_utf8(bytes);
+}
+
+TEST(TextDecode, Utf16) {
+    EXPECT_EQ(u16({'A', 0xE9}), "A\xC3\xA9");
+    EXPECT_EQ(u16({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(u16({0xD83D, 'x'}), "\xEF\xBF\xBDx");
+    EXPECT_EQ(u16({0xDE00}), "\xEF\xBF\xBD");
+    std::vector<std::uint8_t> odd = {0, 'a', 0};
+    EXPECT_EQ(utf16be_to_utf8(odd), "a");
+}
+
+TEST(TextDecode, MacRoman) {
+    std::vector<std::uint8_t> bytes = {'A', 0x80, 0xDB, 0xF0, 0xFF};
+    EXPECT_EQ(mac_roman_to_utf8(bytes), "A\xC3\x84\xE2\x82\xAC\xEF\xA3\xBF\xCB\x87");
+}
+
+TEST(TextDecode, LossyUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"\xE2\x82", "\xEF\xBF\xBD"},
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xC3\xA9", "\xC3\xA9"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(utf8_lossy(in), out);
+    EXPECT_FALSE(is_valid_utf8("\xC0\x80"));
+    EXPECT_TRUE(is_valid_utf8(std::string("a\0b", 3)));
+}
+
+TEST(TextDecode, WhiteSpaceTrim) {
+    EXPECT_EQ(trim_unicode_white_space(" \t\xE3\x80\x80 x y\xC2\xA0\n"), "x y");
+    EXPECT_EQ(trim_unicode_white_space_end(std::string(" AB\0", 4)), std::string(" AB\0", 4));
+    EXPECT_EQ(trim_unicode_white_space_end("AB  "), "AB");
+    EXPECT_EQ(trim_unicode_white_space("   "), "");
+}
+
+}  // namespace
+}  // namespace zelk::index

@@ -1,0 +1,61 @@
+#include "index/unicode_blocks.h"
+
+#include <gtest/gtest.h>
+
+namespace zelk::index {
+namespace {
+
+using Bits = std::vector<std::uint8_t>;
+
+Bits bits_of(std::initializer_list<std::uint32_t> cps) {
+    std::vector<std::uint32_t> v(cps);
+    return blocks_bitset(v);
+}
+
+TEST(UnicodeBlocks, TableRowsAreInBitOrderAndDisjoint) {
+    ASSERT_EQ(CURATED_BLOCKS.size(), 71u);
+    for (std::size_t i = 0; i < CURATED_BLOCKS.size(); ++i) {
+        const auto& a = CURATED_BLOCKS[i];
+        EXPECT_EQ(a.bit, i) << a.name;
+        EXPECT_LE(a.first, a.last) << a.name;
+        for (std::size_t j = i + 1; j < CURATED_BLOCKS.size(); ++j) {
+            const auto& b = CURATED_BLOCKS[j];
+            EXPECT_TRUE(a.last < b.first || b.last < a.first) << a.name << " overlaps " << b.name;
+        }
+    }
+    EXPECT_EQ(CURATED_BLOCKS[5].name, "Latin Extended Additional");
+    EXPECT_EQ(CURATED_BLOCKS[49].first, 0x27C0u);
+    EXPECT_EQ(CURATED_BLOCKS[70].name, "Symbols and Pictographs Extended-A");
+}
+
+TEST(UnicodeBlocks, BitsetCases) {
+    struct Case {
+        std::vector<std::uint32_t> cps;
+        Bits expected;
+    };
+    const Case cases[] = {
+        {{0x41, 0xE9}, {0x03, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {{0x1E00}, {0x20, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {{0x27C0}, {0, 0, 0, 0, 0, 0, 0x02, 0, 0}},
+        {{0x1FAFF}, {0, 0, 0, 0, 0, 0, 0, 0, 0x40}},
+        {{0x2C60, 0xE000, 0x10FFFF}, Bits(9, 0)},
+        {{}, Bits(9, 0)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(blocks_bitset(c.cps), c.expected);
+}
+
+TEST(UnicodeBlocks, ScriptWordsFollowTheirFixedOrder) {
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(script_support(bits_of({0x100, 0x17F})), Words{"latin"});
+    EXPECT_EQ(script_support(bits_of({0x400, 0x370})), (Words{"greek", "cyrillic"}));
+    EXPECT_EQ(script_support(bits_of({0xFB50})), Words{});
+    EXPECT_EQ(script_support(bits_of({0xFE70})), Words{"arabic"});
+    EXPECT_EQ(script_support(bits_of({0x0E01, 0x0531})), Words{});
+    EXPECT_EQ(script_support(bits_of({0x2C60})), Words{});
+    EXPECT_EQ(script_support(bits_of({0xAC00, 0x5D0, 0x905, 0x180})),
+              (Words{"hebrew", "devanagari", "cjk"}));
+    EXPECT_EQ(script_support(Bits{}), Words{});
+}
+
+}  // namespace
+}  // namespace zelk::index
