@@ -1,35 +1,42 @@
 #!/usr/bin/env bash
-# One entry for people and CI: `dev.sh run` starts the app, `dev.sh test` runs every test,
-# `dev.sh sanitize` runs the font parsing tests under AddressSanitizer and UBSan.
+# One entry for people and CI: `dev.sh run` starts the app, `dev.sh test` runs every test.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
+sanitize_build="$root/build-sanitize"
+# Parsing, scanning and design-document audits read untrusted bytes: these tests also run with memory and undefined-behaviour checks.
+sanitized_tests='^(FaceExtract|FaceRules|ParseFailures|Fixtures/FuzzedFixture|CliParse|CmapTable|NameTable|MetricsPen|DebianFonts|UnicodeBlocks|FeatureNames|TextDecode|LicenseClassifier|ParseFiles|ScanFixture|CliScan|ParseJsonBounded|ReadUtf8File|CollectFontUsages|ScanFigmaFonts)\.'
 
 bash "$root/scripts/setup.sh"
-if [[ "${1:-}" == sanitize ]]; then
-  # Parsing reads untrusted bytes: every table rule runs with memory and UB checks.
-  build="$root/build-sanitize"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON >/dev/null
-  cmake --build "$build"
-  exec ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
-    -R '^(FaceExtract|FaceRules|ParseFailures|Fixtures/FuzzedFixture|CliParse|CmapTable|NameTable|MetricsPen|DebianFonts|UnicodeBlocks|FeatureNames|TextDecode|LicenseClassifier|ParseJsonBounded|ReadUtf8File|CollectFontUsages|ScanFigmaFonts)\.'
-fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
+build_tree() {
+  cmake -S "$root" -B "$1" -G Ninja "${@:2}" >/dev/null
+  cmake --build "$1"
+}
 
 case "${1:-}" in
   run)
     shift
+    build_tree "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     exec "$build/zelk" "$@"
     ;;
   test)
+    build_tree "$sanitize_build" -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON
+    sanitize_status=0
+    ctest --test-dir "$sanitize_build" --output-on-failure -j "$(nproc)" -R "$sanitized_tests" || sanitize_status=$?
+    build_tree "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     # GUI tests need a display and a session bus; neither may outlive the run.
-    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
-      ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    status=0
+    dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
+      ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+    if ((sanitize_status)); then
+      echo "sanitizer run failed" >&2
+      exit "$sanitize_status"
+    fi
+    exit "$status"
     ;;
   *)
-    echo "usage: dev.sh run|test|sanitize" >&2
+    echo "usage: dev.sh run|test" >&2
     exit 2
     ;;
 esac

@@ -13,6 +13,8 @@ apt_packages=(
   xvfb xauth dbus dbus-x11 webkit2gtk-driver
   python3-fonttools chromium openssl
   fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji
+  # with the above, the font corpus of bench/scan_bench.cpp; tests never need these
+  fonts-noto-core fonts-noto-cjk fonts-liberation2
 )
 
 missing=()

@@ -4,7 +4,9 @@
 #include "commands/design_audit_commands.h"
 #include "commands/duplicate_commands.h"
 #include "commands/license_commands.h"
+#include "commands/scan_commands.h"
 #include "commands/shell_commands.h"
+#include "commands/source_commands.h"
 
 namespace zelk::app {
 
@@ -13,6 +15,8 @@ commands::Dispatcher build_dispatcher() {
     commands::register_shell_commands(d);
     commands::register_activation_commands(d);
     commands::register_license_commands(d);
+    commands::register_scan_commands(d);
+    commands::register_source_commands(d);
     commands::register_duplicate_commands(d);
     commands::register_design_audit_commands(d);
     return d;

@@ -116,7 +116,18 @@ Result<FontRecord> font_from_row(const Statement& r) {
     return f;
 }
 
-Status upsert_font(Connection& conn, const FontRecord& f) {
+Result<Statement> prepare_upsert_font(Connection& conn) {
+    static const std::string sql =
+        fmt::format("INSERT OR REPLACE INTO fonts ({}) VALUES ({})", FONT_COLUMNS, placeholders(38));
+    return conn.prepare(sql);
+}
+
+Status upsert_font(Connection& conn, const FontRecord& font) {
+    ZELK_TRY(auto st, prepare_upsert_font(conn));
+    return upsert_font(st, font);
+}
+
+Status upsert_font(Statement& st, const FontRecord& f) {
     const std::string* texts[] = {&f.id,             &f.path,       &f.sha256,          &f.family_name,
                                   &f.subfamily_name, &f.full_name,  &f.postscript_name, &f.vendor_id,
                                   &f.manufacturer,   &f.designer,   &f.license,         &f.version,
@@ -126,9 +137,8 @@ Status upsert_font(Connection& conn, const FontRecord& f) {
             return AppError::database(fmt::format("invalid UTF-8 text in {}", kTextColumnNames[col]));
     if (!is_valid_utf8(f.indexed_at)) return AppError::database("invalid UTF-8 text in indexed_at");
 
-    static const std::string sql =
-        fmt::format("INSERT OR REPLACE INTO fonts ({}) VALUES ({})", FONT_COLUMNS, placeholders(38));
-    ZELK_TRY(auto st, conn.prepare(sql));
+    st.reset();
+    st.clear_bindings();
     for (int col = 0; col < 12; ++col) st.bind_text(col + 1, *texts[col]);
     for (int col = 12; col < 15; ++col) {
         if (texts[col]->empty())

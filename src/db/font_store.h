@@ -22,6 +22,10 @@ Result<FontRecord> font_from_row(const Statement& row);
 // INSERT OR REPLACE of the whole row. Opens no transaction; the caller holds the lock. A record
 // holding text that is not valid UTF-8 is refused, so no unreadable row is ever written.
 Status upsert_font(Connection& conn, const FontRecord& font);
+// The same on a statement from prepare_upsert_font, which a run of many rows (the library scan)
+// prepares once; the statement stays usable whatever the outcome.
+Result<Statement> prepare_upsert_font(Connection& conn);
+Status upsert_font(Statement& upsert, const FontRecord& font);
 
 // AppError::font_not_found(id) when there is no row.
 Result<FontRecord> get_font_by_id(Connection& conn, std::string_view id);

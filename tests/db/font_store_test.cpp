@@ -223,5 +223,18 @@ TEST_F(FontStore, TextThatIsNotUtf8IsRefusedAndNothingWritten) {
     EXPECT_EQ(get_font_by_id(*conn, f.id).error().kind, app::ErrorKind::FontNotFound);
 }
 
+TEST_F(FontStore, PreparedUpsertServesManyRowsPastARefusedOne) {
+    auto conn = db_->conn();
+    auto upsert = prepare_upsert_font(*conn).value();
+    FontRecord bad = test::sample_font(std::string(64, 'c'));
+    bad.family_name = "Bad\xFF";
+    const std::string ids[] = {std::string(64, 'd'), std::string(64, 'e')};
+    ASSERT_TRUE(upsert_font(upsert, test::sample_font(ids[0])).ok());
+    EXPECT_FALSE(upsert_font(upsert, bad).ok());
+    ASSERT_TRUE(upsert_font(upsert, test::sample_font(ids[1])).ok());
+    for (const auto& id : ids) EXPECT_EQ(get_font_by_id(*conn, id).value(), test::sample_font(id));
+    EXPECT_EQ(get_font_by_id(*conn, bad.id).error().kind, app::ErrorKind::FontNotFound);
+}
+
 }  // namespace
 }  // namespace zelk::db

@@ -1,0 +1,8 @@
+#pragma once
+#include "commands/command.h"
+
+namespace zelk::commands {
+
+void register_scan_commands(Dispatcher& d);
+
+}  // namespace zelk::commands

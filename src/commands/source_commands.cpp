@@ -1,0 +1,95 @@
+#include "commands/source_commands.h"
+
+#include "app/json.h"
+#include "commands/vault.h"
+#include "db/font_store.h"
+#include "db/queries.h"
+#include "db/source_store.h"
+#include "db/utf8.h"
+#include "index/scan.h"
+
+namespace zelk::commands {
+namespace {
+
+Result<Json> list_sources(CommandContext& c) {
+    auto guard = c.db().conn();
+    ZELK_TRY(auto sources, db::list_sources(*guard));
+    Json out = Json::array();
+    for (const auto& s : sources) out.push_back(db::to_json(s));
+    return out;
+}
+
+Result<Json> add_source(CommandContext& c) {
+    auto path = c.arg<std::string>("path");
+    auto recursive = c.arg<bool>("recursive");
+    auto& db = c.db();
+
+    std::error_code ec;
+    if (!fs::is_directory(fs::status(path, ec))) return AppError::message("not a directory: " + path);
+    std::int64_t id = 0;
+    {
+        auto guard = db.conn();
+        ZELK_TRY(id, db::insert_source(*guard, path, recursive));
+    }
+    if (auto& scope = c.app().asset_scope) scope->allow_directory(path, recursive);
+    ZELK_CHECK(index::index_source(db, db::Source{id, path, recursive, ""}));
+    return Json(id);
+}
+
+Result<Json> remove_source(CommandContext& c) {
+    auto id = c.arg<std::int64_t>("id");
+    auto guard = c.db().conn();
+    ZELK_CHECK(db::delete_source(*guard, id));
+    return Json(nullptr);
+}
+
+Result<Json> vault_path(CommandContext& c) {
+    ZELK_TRY(auto dir, vault_dir(c.app()));
+    return Json(dir);
+}
+
+Result<Json> vault_is_source(CommandContext& c) {
+    auto guard = c.db().conn();
+    ZELK_TRY(auto count, db::count_vault_sources(*guard));
+    return Json(count > 0);
+}
+
+Result<Json> add_vault_source(CommandContext& c) {
+    auto& db = c.db();
+    ZELK_TRY(auto dir, vault_dir(c.app()));
+    auto guard = db.conn();
+    ZELK_CHECK(db::insert_source(*guard, dir, true));
+    return Json(nullptr);
+}
+
+Result<Json> copy_to_vault(CommandContext& c) {
+    auto id = c.arg<std::string>("id");
+    auto& db = c.db();
+    db::FontRecord font;
+    {
+        auto guard = db.conn();
+        ZELK_TRY(auto found, db::get_font_by_id(*guard, id));
+        font = std::move(found);
+    }
+    std::string name = fs::path(font.path).filename().native();
+    if (name.empty() || name == "." || name == ".." || !db::is_valid_utf8(name)) {
+        return AppError::message("font path has no filename");
+    }
+    ZELK_TRY(auto vault, vault_folder(c.app()));
+    ZELK_TRY(auto dest, copy_font_into_vault(vault, font.path, name, font.sha256));
+    return app::json_lossy_text(dest.native());
+}
+
+}  // namespace
+
+void register_source_commands(Dispatcher& d) {
+    d.add("list_sources", list_sources);
+    d.add("add_source", add_source);
+    d.add("remove_source", remove_source);
+    d.add("vault_path", vault_path);
+    d.add("vault_is_source", vault_is_source);
+    d.add("add_vault_source", add_vault_source);
+    d.add("copy_to_vault", copy_to_vault);
+}
+
+}  // namespace zelk::commands

@@ -1,0 +1,83 @@
+#include "index/font_files.h"
+
+#include <array>
+#include <string_view>
+
+namespace zelk::index {
+namespace {
+
+constexpr std::array<std::string_view, 6> kFontExtensions = {"ttf", "otf", "ttc", "woff", "woff2", "dfont"};
+
+bool equals_ascii_lower(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool is_font_file_name(const fs::path& path) {
+    const std::string name = path.filename().native();
+    if (name == "..") return false;
+    auto dot = name.rfind('.');
+    // A leading dot starts a hidden name, not an extension.
+    if (dot == std::string::npos || dot == 0) return false;
+    std::string_view ext = std::string_view(name).substr(dot + 1);
+    for (auto known : kFontExtensions) {
+        if (equals_ascii_lower(ext, known)) return true;
+    }
+    return false;
+}
+
+std::vector<fs::path> collect_font_files(const fs::path& root, bool recursive) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(fs::status(root, ec))) return files;
+
+    // Our own stack instead of recursive_directory_iterator: that one ends the whole walk at the
+    // first unreadable folder, while a bad folder must only cost its own files.
+    std::vector<fs::directory_iterator> stack;
+    fs::directory_iterator top(root, ec);
+    if (ec) return files;
+    stack.push_back(std::move(top));
+    while (!stack.empty()) {
+        auto& it = stack.back();
+        if (it == fs::directory_iterator()) {
+            stack.pop_back();
+            continue;
+        }
+        const fs::directory_entry entry = *it;
+        it.increment(ec);
+        if (ec) it = fs::directory_iterator();  // a broken listing ends that folder only
+        std::error_code type_ec;
+        const auto type = entry.symlink_status(type_ec).type();
+        if (type_ec) continue;
+        if (type == fs::file_type::directory) {
+            if (!recursive) continue;
+            fs::directory_iterator sub(entry.path(), type_ec);
+            if (!type_ec) stack.push_back(std::move(sub));
+        } else if (type == fs::file_type::regular && is_font_file_name(entry.path())) {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
+std::vector<fs::path> collect_font_files(const db::Source& source) {
+    return collect_font_files(fs::path(source.path), source.recursive);
+}
+
+std::vector<fs::path> collect_all_source_files(const std::vector<db::Source>& sources) {
+    std::vector<fs::path> files;
+    for (const auto& source : sources) {
+        auto more = collect_font_files(source);
+        files.insert(files.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    return files;
+}
+
+}  // namespace zelk::index

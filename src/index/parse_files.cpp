@@ -1,0 +1,86 @@
+#include "index/parse_files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+
+#include "app/logging.h"
+#include "app/panic.h"
+#include "db/utf8.h"
+#include "index/font_file.h"
+
+namespace zelk::index {
+namespace {
+
+constexpr std::string_view kTarget = "zelk_app_lib::index";
+
+// A parser that throws on hostile input must cost only that file, never the scan.
+Result<std::vector<db::FontRecord>> parse_guarded(const fs::path& path, const FaceParser& parser) {
+    try {
+        return parse_font_path(path, parser);
+    } catch (const app::PanicError& e) {
+        return AppError::font_parse(e.message);
+    } catch (const std::exception& e) {
+        return AppError::font_parse(e.what());
+    } catch (...) {
+        return AppError::font_parse(std::string(app::kNonStringPanicPayload));
+    }
+}
+
+}  // namespace
+
+Result<std::vector<db::FontRecord>> parse_font_path(const fs::path& path, const FaceParser& parser) {
+    ZELK_TRY(auto bytes, read_file_bytes(path));
+    return parser(bytes, path);
+}
+
+ParsedFiles parse_files(const std::vector<fs::path>& paths, const FaceParser& parser, const BeforeParse& before_parse) {
+    // Largest files first, each pool worker taking the next one when it is free: a library's few
+    // huge collections then overlap with the many small files instead of trailing at the end.
+    std::vector<std::uintmax_t> sizes(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::error_code ec;
+        sizes[i] = fs::file_size(paths[i], ec);
+        if (ec) sizes[i] = 0;
+    }
+    std::vector<size_t> order(paths.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+
+    std::vector<std::vector<db::FontRecord>> per_file(paths.size());
+    std::atomic<size_t> next{0};
+    const int workers = std::max(1, tbb::this_task_arena::max_concurrency());
+    tbb::parallel_for(
+        0, workers,
+        [&](int) {
+            for (size_t k; (k = next.fetch_add(1)) < order.size();) {
+                const size_t i = order[k];
+                if (before_parse) before_parse(paths[i]);
+                auto parsed = parse_guarded(paths[i], parser);
+                if (parsed.ok()) {
+                    per_file[i] = std::move(parsed).value();
+                } else {
+                    app::log_warn(kTarget, "failed to parse {}: {}", db::lossy_utf8(paths[i].native()),
+                                  parsed.error().display());
+                }
+            }
+        },
+        tbb::simple_partitioner());
+
+    ParsedFiles out;
+    size_t faces = 0;
+    for (const auto& recs : per_file) faces += recs.size();
+    out.records.reserve(faces);
+    for (auto& recs : per_file) {
+        if (recs.empty()) ++out.failed_files;
+        for (auto& r : recs) out.records.push_back(std::move(r));
+        std::vector<db::FontRecord>().swap(recs);
+    }
+    return out;
+}
+
+}  // namespace zelk::index

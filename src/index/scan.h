@@ -1,0 +1,24 @@
+#pragma once
+// The library scan: walk the source folders, parse their font files in parallel without the
+// catalog lock, then write every face in one locked transaction.
+#include <cstdint>
+
+#include "app/error.h"
+#include "app/state.h"
+#include "db/db.h"
+#include "db/queries.h"
+#include "index/face_extract.h"
+#include "index/parse_files.h"
+#include "index/scan_progress.h"
+
+namespace zelk::index {
+
+// Every registered source, with a `scan://progress` event before each file and a final one
+// with scanned == total. `failed` counts the files that gave no record.
+Result<ScanResult> scan_library(db::Db& db, const app::AppHandle& app, const FaceParser& parser = parse_font_bytes);
+
+// One source, no events; only its path and recursive flag are used. The caller must not hold
+// the catalog lock. Answers the faces parsed.
+Result<std::uint64_t> index_source(db::Db& db, const db::Source& source, const FaceParser& parser = parse_font_bytes);
+
+}  // namespace zelk::index
