@@ -8,6 +8,7 @@
 #include "app/headless.h"
 #include "db/db.h"
 #include "db/font_store.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace zelk::commands {
@@ -125,6 +126,15 @@ TEST(ScanFigmaFonts, BadDocumentsGiveErrorTexts) {
     }
     auto missing = c.scan(Json{{"path", (c.dir / "nope.json").string()}});
     EXPECT_EQ(missing.error_text, "io error: No such file or directory (os error 2)");
+}
+
+TEST(ScanFigmaFonts, TheRealProcessSurvivesADeepDocument) {
+    test::TempDir dir;
+    auto path = dir / "deep.json";
+    std::ofstream(path) << std::string(100000, '[') << std::string(100000, ']');
+    auto r = test::run_cli_invoke(dir.path().string(), "scan_figma_fonts", Json{{"path", path.string()}}.dump());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "serialization error: recursion limit exceeded: nesting deeper than 128 levels\n");
 }
 
 TEST(ScanFigmaFonts, ReadsOnlyThePath) {
