@@ -2,12 +2,16 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "activation/reactivate.h"
 #include "app/catalog_recovery.h"
 #include "app/identity.h"
 #include "app/logging.h"
 #include "db/queries.h"
+#include "db/source_store.h"
+#include "db/utf8.h"
+#include "index/scan.h"
 #include "platform/asset_protocol.h"
 #include "platform/paths.h"
 
@@ -47,6 +51,22 @@ fs::path resolve_data_dir(AppState& state) {
     return dir;
 }
 
+// A first start (or one after every source was removed) gets the system font folder, indexed
+// before the window shows. Any failure skips the step.
+void add_default_source(AppState& state) {
+    std::optional<db::Source> added;
+    {
+        auto guard = state.db->conn();
+        auto sources = db::list_sources(*guard);
+        if (!sources.ok() || !sources.value().empty()) return;
+        const std::string path = db::lossy_utf8(platform::system_fonts_dir().string());
+        auto id = db::insert_source(*guard, path, true);
+        if (!id.ok()) return;
+        added = db::Source{id.value(), path, true, {}};
+    }
+    (void)index::index_source(*state.db, *added);
+}
+
 // Source folders reach the webview only through these grants, and grants live in memory only.
 void grant_source_folders(AppState& state) {
     auto guard = state.db->conn();
@@ -60,6 +80,7 @@ void grant_source_folders(AppState& state) {
 Status setup_app(AppState& state) {
     const fs::path dir = resolve_data_dir(state);
     ZELK_TRY(state.db, open_or_recreate_catalog(dir));
+    add_default_source(state);
     grant_source_folders(state);
     state.registry = activation::reactivate_temporary(*state.db);
     return ok_status();

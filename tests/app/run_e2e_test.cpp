@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/process.h"
+#include "support/session_bus.h"
 #include "support/temp_dir.h"
 #include "support/webdriver.h"
 
@@ -61,7 +62,11 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     if (!have_program("WebKitWebDriver")) GTEST_SKIP() << "WebKitWebDriver is not installed";
 
     TempDir tmp;
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.ok());
+    fs::create_directories(tmp / "windows" / "Fonts");
     std::map<std::string, std::string> env = {
+        {"DBUS_SESSION_BUS_ADDRESS", bus.address()}, {"WINDIR", (tmp / "windows").string()},
         {"APPDATA", (tmp / "appdata").string()},     {"LOCALAPPDATA", (tmp / "local").string()},
         {"XDG_CONFIG_HOME", (tmp / "config").string()}, {"XDG_DATA_HOME", (tmp / "data").string()},
         {"XDG_STATE_HOME", (tmp / "state").string()}, {"XDG_CACHE_HOME", (tmp / "cache").string()},

@@ -31,7 +31,11 @@ struct DesktopEnv : ::testing::Test {
         set("XDG_CONFIG_HOME", (tmp / "config").c_str());
         set("XDG_DATA_HOME", (tmp / "data").c_str());
         set("HOME", (tmp / "home").c_str());
-        set("WINDIR", nullptr);
+        set("WINDIR", (tmp / "windows").c_str());
+        fs::create_directories(tmp / "windows" / "Fonts" / "nested");
+        fs::copy_file(fs::path(ZELK_TEST_FIXTURES) / "fonts" / "static.ttf", tmp / "windows" / "Fonts" / "static.ttf");
+        fs::copy_file(fs::path(ZELK_TEST_FIXTURES) / "fonts" / "trio.ttc",
+                      tmp / "windows" / "Fonts" / "nested" / "trio.ttc");
     }
     void TearDown() override {
         for (const auto& [name, value] : saved) {
@@ -52,7 +56,6 @@ TEST_F(DesktopEnv, FoldersAndFixedAssetScope) {
     EXPECT_TRUE(scope.is_allowed(tmp / "home" / ".fonts" / "a.ttf"));
     EXPECT_FALSE(scope.is_allowed(tmp / "home" / ".fonts" / "deeper" / "a.ttf"));
     EXPECT_TRUE(scope.is_allowed(tmp / "data" / "fonts" / "b.otf"));
-    EXPECT_TRUE(scope.is_allowed("/usr/share/fonts/c.ttf"));
     EXPECT_FALSE(scope.is_allowed(tmp / "home" / "secret.ttf"));
     EXPECT_FALSE(scope.is_allowed("/etc/passwd"));
 }
@@ -73,6 +76,54 @@ TEST_F(DesktopEnv, SetupFailsWhenNoCatalogCanBeMade) {
     auto s = setup_app(state);
     EXPECT_FALSE(s.ok());
     EXPECT_FALSE(state.db);
+}
+
+std::vector<std::pair<std::string, std::int64_t>> source_rows(db::Db& db) {
+    auto guard = db.conn();
+    auto st = guard->prepare("SELECT path, recursive FROM sources ORDER BY id").value();
+    std::vector<std::pair<std::string, std::int64_t>> rows;
+    while (st.step().value()) rows.emplace_back(st.column_text(0), st.column_int64(1));
+    return rows;
+}
+
+std::int64_t font_count(db::Db& db) {
+    auto guard = db.conn();
+    auto st = guard->prepare("SELECT COUNT(*) FROM fonts").value();
+    st.step().value();
+    return st.column_int64(0);
+}
+
+TEST_F(DesktopEnv, FirstStartAddsAndIndexesTheSystemFontFolderAndGrantsIt) {
+    AssetTable assets;
+    auto state = make_desktop_state(build_context(assets));
+    ASSERT_TRUE(setup_app(state).ok());
+    const std::string fonts = (tmp / "windows" / "Fonts").string();
+    EXPECT_EQ(source_rows(*state.db), (std::vector<std::pair<std::string, std::int64_t>>{{fonts, 1}}));
+    EXPECT_EQ(font_count(*state.db), 4) << "one static face and the three faces of the collection";
+    EXPECT_TRUE(state.app.asset_scope->is_allowed(tmp / "windows" / "Fonts" / "nested" / "trio.ttc"));
+    EXPECT_FALSE(state.app.asset_scope->is_allowed(tmp / "windows" / "secret.ttf"));
+    ASSERT_TRUE(state.registry);
+}
+
+TEST_F(DesktopEnv, RegisteredSourcesAreKeptAndGrantedAsTheyAre) {
+    fs::create_directories(tmp / "mine" / "sub");
+    {
+        AssetTable assets;
+        auto state = make_desktop_state(build_context(assets));
+        ASSERT_TRUE(setup_app(state).ok());
+        auto guard = state.db->conn();
+        ASSERT_TRUE(guard->exec("DELETE FROM sources").ok());
+        ASSERT_TRUE(guard->exec("INSERT INTO sources (path, recursive, added_at) VALUES ('" +
+                                (tmp / "mine").string() + "', 0, '2026-01-01T00:00:00.000000Z')")
+                        .ok());
+    }
+    AssetTable assets;
+    auto state = make_desktop_state(build_context(assets));
+    ASSERT_TRUE(setup_app(state).ok());
+    EXPECT_EQ(source_rows(*state.db).size(), 1u) << "no default source while one is registered";
+    EXPECT_TRUE(state.app.asset_scope->is_allowed(tmp / "mine" / "a.ttf"));
+    EXPECT_FALSE(state.app.asset_scope->is_allowed(tmp / "mine" / "sub" / "a.ttf"))
+        << "a non-recursive source grants its direct entries only";
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// The first start of the real app on a fresh profile, and a start over a damaged catalog.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "app/json.h"
+#include "db/db.h"
+#include "support/process.h"
+#include "support/session_bus.h"
+#include "support/temp_dir.h"
+#include "support/webdriver.h"
+
+namespace zelk::test {
+namespace {
+namespace fs = std::filesystem;
+
+struct StartupEnv {
+    TempDir tmp;
+    PrivateSessionBus bus;
+    std::map<std::string, std::string> env;
+
+    StartupEnv() {
+        env = {{"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+               {"APPDATA", (tmp / "appdata").string()},
+               {"LOCALAPPDATA", (tmp / "local").string()},
+               {"WINDIR", (tmp / "windows").string()},
+               {"XDG_CONFIG_HOME", (tmp / "config").string()},
+               {"XDG_DATA_HOME", (tmp / "data").string()},
+               {"XDG_STATE_HOME", (tmp / "state").string()},
+               {"XDG_CACHE_HOME", (tmp / "cache").string()},
+               {"XDG_RUNTIME_DIR", (tmp / "runtime").string()},
+               {"HOME", (tmp / "home").string()}};
+        fs::create_directories(tmp / "windows" / "Fonts" / "more");
+        fs::create_directories(tmp / "runtime");
+        fs::copy_file(fs::path(ZELK_TEST_FIXTURES) / "fonts" / "static.ttf", tmp / "windows" / "Fonts" / "static.ttf");
+        fs::copy_file(fs::path(ZELK_TEST_FIXTURES) / "fonts" / "cubic.otf",
+                      tmp / "windows" / "Fonts" / "more" / "Cubic Face.otf");
+    }
+    fs::path data_dir() const { return tmp / "appdata" / "com.zelk.ombrix"; }
+};
+
+bool gui_available() {
+    return std::getenv("DISPLAY") && run_process({"/bin/sh", "-c", "command -v WebKitWebDriver"}).exit_code == 0;
+}
+
+Json wait_for_ping(WebDriverSession& wd) {
+    for (int i = 0; i < 300; ++i) {
+        Json v = wd.execute("const e = document.getElementById('ping-reply');"
+                            "return e && e.textContent !== '…' ? e.textContent : null;");
+        if (v.is_string()) return v;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nullptr;
+}
+
+std::string asset_url(const fs::path& p) {
+    std::string out = "asset://localhost/";
+    for (unsigned char c : p.string()) {
+        char buf[4];
+        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') out += static_cast<char>(c);
+        else out += (std::snprintf(buf, sizeof buf, "%%%02X", c), buf);
+    }
+    return out;
+}
+
+std::vector<std::string> column(db::Db& db, const std::string& sql) {
+    auto guard = db.conn();
+    auto st = guard->prepare(sql).value();
+    std::vector<std::string> out;
+    while (st.step().value()) out.push_back(st.column_text(0));
+    return out;
+}
+
+TEST(StartupEndToEnd, FirstStartIndexesTheSystemFontFolderBeforeTheWindowShows) {
+    if (!gui_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver (run through scripts/dev.sh test)";
+    StartupEnv s;
+    ASSERT_TRUE(s.bus.ok());
+    std::string error;
+    auto wd = WebDriverSession::start(ZELK_APP_PATH, {"--automation"}, s.env, error);
+    ASSERT_TRUE(wd) << error;
+    ASSERT_EQ(wait_for_ping(*wd), "zelk-live-ok");
+
+    // Indexing runs inside start-up, so the rows are there by the time the page answers.
+    auto db = db::Db::open(s.data_dir() / "zelk.db");
+    ASSERT_TRUE(db.ok()) << db.error().display();
+    EXPECT_EQ(column(*db.value(), "SELECT path || '|' || recursive FROM sources"),
+              std::vector<std::string>{(s.tmp / "windows" / "Fonts").string() + "|1"});
+    auto paths = column(*db.value(), "SELECT path FROM fonts ORDER BY path");
+    EXPECT_EQ(paths, (std::vector<std::string>{(s.tmp / "windows" / "Fonts" / "more" / "Cubic Face.otf").string(),
+                                               (s.tmp / "windows" / "Fonts" / "static.ttf").string()}));
+
+    // The page can load a catalog font through the asset protocol: the source folder was granted.
+    const std::string script = "const done = arguments[0]; new FontFace('probe', 'url(' + " +
+                               Json(asset_url(s.tmp / "windows" / "Fonts" / "more" / "Cubic Face.otf")).dump() +
+                               " + ')').load().then(() => done('loaded'), (e) => done(e.name));";
+    EXPECT_EQ(wd->execute_async(script), "loaded");
+    wd->execute("window.__ZELK__.invoke('plugin:window|close'); return null;");
+}
+
+TEST(StartupEndToEnd, AGarbageCatalogIsMovedAsideAndTheAppStarts) {
+    if (!gui_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver (run through scripts/dev.sh test)";
+    StartupEnv s;
+    ASSERT_TRUE(s.bus.ok());
+    fs::create_directories(s.data_dir());
+    std::ofstream(s.data_dir() / "zelk.db", std::ios::binary) << std::string(4096, '\x13') << "not a catalog";
+    std::ofstream(s.data_dir() / "zelk.db-wal") << "stale";
+    std::ofstream(s.data_dir() / "zelk.db-shm") << "stale";
+
+    std::string error;
+    auto wd = WebDriverSession::start(ZELK_APP_PATH, {"--automation"}, s.env, error);
+    ASSERT_TRUE(wd) << error;
+    ASSERT_EQ(wait_for_ping(*wd), "zelk-live-ok");
+
+    std::vector<fs::path> backups;
+    for (const auto& e : fs::directory_iterator(s.data_dir()))
+        if (e.path().filename().string().rfind("zelk.db.bak.", 0) == 0) backups.push_back(e.path());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(fs::file_size(backups[0]), 4096u + 13u);
+    EXPECT_FALSE(fs::exists(s.data_dir() / "zelk.db-wal") && fs::file_size(s.data_dir() / "zelk.db-wal") == 5);
+    EXPECT_FALSE(fs::exists(s.data_dir() / "zelk.db-shm") && fs::file_size(s.data_dir() / "zelk.db-shm") == 5);
+    auto db = db::Db::open(s.data_dir() / "zelk.db");
+    ASSERT_TRUE(db.ok()) << db.error().display();
+    EXPECT_EQ(column(*db.value(), "SELECT COUNT(*) FROM fonts"), std::vector<std::string>{"2"});
+    wd->execute("window.__ZELK__.invoke('plugin:window|close'); return null;");
+}
+
+}  // namespace
+}  // namespace zelk::test
