@@ -3,10 +3,13 @@
 #include "commands/activation_commands.h"
 #include "commands/design_audit_commands.h"
 #include "commands/duplicate_commands.h"
+#include "commands/library_commands.h"
 #include "commands/license_commands.h"
 #include "commands/scan_commands.h"
+#include "commands/settings_commands.h"
 #include "commands/shell_commands.h"
 #include "commands/source_commands.h"
+#include "commands/user_data_commands.h"
 
 namespace zelk::app {
 
@@ -17,6 +20,9 @@ commands::Dispatcher build_dispatcher() {
     commands::register_license_commands(d);
     commands::register_scan_commands(d);
     commands::register_source_commands(d);
+    commands::register_library_commands(d);
+    commands::register_user_data_commands(d);
+    commands::register_settings_commands(d);
     commands::register_duplicate_commands(d);
     commands::register_design_audit_commands(d);
     return d;

@@ -4,7 +4,7 @@
 
 #include "db/db.h"
 #include "db/duplicates.h"
-#include "db/font_delete.h"
+#include "db/deletion.h"
 #include "pairing/style_dups.h"
 
 namespace zelk::commands {
@@ -29,7 +29,7 @@ Result<Json> keep_duplicate_winner(db::Db& db, const std::string& keep_id, std::
     if (remove_ids.empty()) return Json(0);
     auto guard = db.conn();
     ZELK_TRY(auto tx, db::Transaction::begin(*guard));
-    ZELK_TRY(auto deleted, db::delete_fonts_by_ids(*guard, remove_ids));
+    ZELK_TRY(auto deleted, db::delete_font_rows(*guard, remove_ids));
     ZELK_CHECK(tx.commit());
     return Json(deleted);
 }

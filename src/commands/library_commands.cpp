@@ -1,0 +1,101 @@
+#include "commands/library_commands.h"
+
+#include "db/deletion.h"
+#include "db/font_json.h"
+#include "db/font_store.h"
+#include "db/library_stats.h"
+#include "db/queries.h"
+#include "platform/reveal.h"
+
+namespace zelk::commands {
+namespace {
+
+// Lists can reach 50,000 records: their JSON text is written directly.
+Result<std::string> list_fonts(CommandContext& c) {
+    auto query = c.opt_arg<std::string>("query");
+    auto category = c.opt_arg<std::string>("category");
+    auto family = c.opt_arg<std::string>("family");
+    auto license_type = c.opt_arg<std::string>("licenseType");
+    auto limit = c.opt_arg<std::int64_t>("limit");
+    auto offset = c.opt_arg<std::int64_t>("offset");
+    ZELK_TRY(auto fonts, db::list_fonts(c.db(), query, category, family, license_type, limit, offset));
+    return db::fonts_json_text(fonts);
+}
+
+Result<std::string> get_font(CommandContext& c) {
+    auto id = c.arg<std::string>("id");
+    auto font = [&] {
+        auto guard = c.db().conn();
+        return db::get_font_by_id(*guard, id);
+    }();
+    if (!font.ok()) return font.take_error();
+    return db::font_json_text(font.value());
+}
+
+Result<Json> library_stats(CommandContext& c) {
+    auto stats = [&] {
+        auto guard = c.db().conn();
+        return db::library_stats(*guard);
+    }();
+    if (!stats.ok()) return stats.take_error();
+    return db::to_json(stats.value());
+}
+
+Result<Json> list_families(CommandContext& c) {
+    auto families = [&] {
+        auto guard = c.db().conn();
+        return db::family_counts(*guard);
+    }();
+    if (!families.ok()) return families.take_error();
+    Json out = Json::array();
+    for (auto& [name, count] : families.value()) out.push_back(Json::array({std::move(name), count}));
+    return out;
+}
+
+Result<Json> clear_library(CommandContext& c) {
+    auto guard = c.db().conn();
+    ZELK_CHECK(db::clear_library(*guard));
+    return Json(nullptr);
+}
+
+Result<Json> delete_font(CommandContext& c) {
+    auto id = c.arg<std::string>("id");
+    auto guard = c.db().conn();
+    ZELK_CHECK(db::delete_font(*guard, id));
+    // The font-file cache drops this id here, still under the catalog lock, once it exists.
+    return Json(nullptr);
+}
+
+Result<Json> delete_fonts(CommandContext& c) {
+    auto ids = c.arg<std::vector<std::string>>("ids");
+    if (ids.empty()) return Json(0);
+    auto deleted = [&] {
+        auto guard = c.db().conn();
+        return db::delete_fonts(*guard, ids);
+    }();
+    if (!deleted.ok()) return deleted.take_error();
+    // The font-file cache drops these ids here, after the catalog lock, once it exists.
+    return Json(deleted.value());
+}
+
+Result<Json> reveal_in_explorer(CommandContext& c) {
+    auto path = c.arg<std::string>("path");
+    auto shown = platform::reveal_path(path);
+    if (!shown.ok()) return AppError::message("reveal failed: " + shown.error().display());
+    return Json(nullptr);
+}
+
+}  // namespace
+
+void register_library_commands(Dispatcher& d) {
+    d.add_text("list_fonts", list_fonts);
+    d.add_text("get_font", get_font);
+    d.add("library_stats", library_stats);
+    d.add("list_families", list_families);
+    d.add("clear_library", clear_library);
+    d.add("delete_font", delete_font);
+    d.add("delete_fonts", delete_fonts);
+    d.add("reveal_in_explorer", reveal_in_explorer);
+}
+
+}  // namespace zelk::commands
