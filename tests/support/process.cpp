@@ -18,6 +18,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::map<s
         dup2(err_pipe[1], 2);
         close(out_pipe[0]);
         close(err_pipe[0]);
+        // Only 1 and 2 may reach the child: a daemon it forks must not keep the capture open.
         close(out_pipe[1]);
         close(err_pipe[1]);
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
