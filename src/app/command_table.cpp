@@ -2,6 +2,8 @@
 
 #include "commands/activation_commands.h"
 #include "commands/collection_commands.h"
+#include "commands/design_audit_commands.h"
+#include "commands/duplicate_commands.h"
 #include "commands/library_commands.h"
 #include "commands/license_commands.h"
 #include "commands/scan_commands.h"
@@ -23,6 +25,8 @@ commands::Dispatcher build_dispatcher() {
     commands::register_library_commands(d);
     commands::register_user_data_commands(d);
     commands::register_settings_commands(d);
+    commands::register_duplicate_commands(d);
+    commands::register_design_audit_commands(d);
     commands::register_collection_commands(d);
     commands::register_tag_commands(d);
     return d;

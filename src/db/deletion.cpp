@@ -31,15 +31,20 @@ Status delete_font(Connection& conn, std::string_view id) {
     return app::ok_status();
 }
 
+Result<std::int64_t> delete_font_rows(Connection& conn, std::span<const std::string> ids) {
+    std::int64_t deleted = 0;
+    for (auto chunk : chunk_ids(ids)) {
+        ZELK_TRY(auto n, delete_where_in(conn, "fonts", "id", chunk));
+        deleted += n;
+    }
+    return deleted;
+}
+
 Result<std::int64_t> delete_fonts(Connection& conn, std::span<const std::string> ids) {
     if (ids.empty()) return std::int64_t{0};
     auto chunks = chunk_ids(ids);
     ZELK_TRY(auto tx, Transaction::begin(conn));
-    std::int64_t deleted = 0;
-    for (auto chunk : chunks) {
-        ZELK_TRY(auto n, delete_where_in(conn, "fonts", "id", chunk));
-        deleted += n;
-    }
+    ZELK_TRY(auto deleted, delete_font_rows(conn, ids));
     // A link left behind would be reported as deleted; a failure here undoes the whole call.
     for (const auto& link : FONT_LINK_TABLES) {
         for (auto chunk : chunks) ZELK_CHECK(delete_where_in(conn, link.table, link.column, chunk));

@@ -28,6 +28,10 @@ Status clear_library(Connection& conn);
 // An unknown id deletes nothing.
 Status delete_font(Connection& conn, std::string_view id);
 
+// Only the `fonts` rows of these ids, in IN lists split to SQLite's parameter limit; answers how
+// many rows went. Opens no transaction: the caller wraps it with whatever must go with it.
+Result<std::int64_t> delete_font_rows(Connection& conn, std::span<const std::string> ids);
+
 // One transaction over any number of ids (IN lists split to SQLite's parameter limit). Answers
 // how many `fonts` rows went; repeated and unknown ids do not count. Any failure rolls it all back.
 Result<std::int64_t> delete_fonts(Connection& conn, std::span<const std::string> ids);

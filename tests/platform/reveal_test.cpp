@@ -12,8 +12,8 @@
 
 #include "app/json.h"
 #include "support/fake_file_manager.h"
-#include "support/private_bus.h"
 #include "support/process.h"
+#include "support/session_bus.h"
 #include "support/temp_dir.h"
 
 namespace zelk::test {
@@ -100,8 +100,8 @@ std::string uri(const fs::path& p) {
 }
 
 TEST(Reveal, FileManagerShowsFoldersAndSelectsEverythingElse) {
-    PrivateBus bus;
-    ASSERT_TRUE(bus.started()) << "dbus-daemon did not start";
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.ok()) << "dbus-daemon did not start";
     FakeFileManager fm(bus.address());
     ASSERT_TRUE(fm.started()) << fm.failure();
     Desktop desktop;
@@ -154,8 +154,8 @@ TEST(Reveal, WithoutFileManagerOpensAFolderItself) {
 }
 
 TEST(Reveal, MissingPathFailsWithTheSystemMessage) {
-    PrivateBus bus;
-    ASSERT_TRUE(bus.started());
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.ok());
     FakeFileManager fm(bus.address());
     ASSERT_TRUE(fm.started()) << fm.failure();
     Desktop desktop;

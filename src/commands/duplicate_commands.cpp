@@ -1,0 +1,50 @@
+#include "commands/duplicate_commands.h"
+
+#include <algorithm>
+
+#include "db/db.h"
+#include "db/duplicates.h"
+#include "db/deletion.h"
+#include "pairing/style_dups.h"
+
+namespace zelk::commands {
+namespace {
+
+Result<std::string> find_duplicates(db::Db& db) {
+    std::vector<db::DuplicateGroup> groups;
+    {
+        auto guard = db.conn();
+        ZELK_TRY(groups, db::find_exact_and_near_groups(*guard));
+    }
+    return db::duplicate_groups_text(groups);
+}
+
+Result<std::string> find_style_duplicates(db::Db& db) {
+    ZELK_TRY(auto groups, pairing::find_style_duplicates(db));
+    return db::duplicate_groups_text(groups);
+}
+
+Result<Json> keep_duplicate_winner(db::Db& db, const std::string& keep_id, std::vector<std::string> remove_ids) {
+    std::erase(remove_ids, keep_id);
+    if (remove_ids.empty()) return Json(0);
+    auto guard = db.conn();
+    ZELK_TRY(auto tx, db::Transaction::begin(*guard));
+    ZELK_TRY(auto deleted, db::delete_font_rows(*guard, remove_ids));
+    ZELK_CHECK(tx.commit());
+    return Json(deleted);
+}
+
+}  // namespace
+
+void register_duplicate_commands(Dispatcher& d) {
+    // Answers can hold thousands of records: written as text directly.
+    d.add_text("find_duplicates", [](CommandContext& c) { return find_duplicates(c.db()); });
+    d.add_text("find_style_duplicates", [](CommandContext& c) { return find_style_duplicates(c.db()); });
+    d.add("keep_duplicate_winner", [](CommandContext& c) {
+        auto keep_id = c.arg<std::string>("keepId");
+        auto remove_ids = c.arg<std::vector<std::string>>("removeIds");
+        return keep_duplicate_winner(c.db(), keep_id, std::move(remove_ids));
+    });
+}
+
+}  // namespace zelk::commands
