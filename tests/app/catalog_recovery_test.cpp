@@ -6,16 +6,13 @@
 
 #include "app/logging.h"
 #include "db/db.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace zelk::app {
 namespace {
+using zelk::test::write_file;
 namespace fs = std::filesystem;
-
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
 
 std::vector<fs::path> backups(const fs::path& dir) {
     std::vector<fs::path> out;

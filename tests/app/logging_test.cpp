@@ -6,17 +6,12 @@
 #include <regex>
 #include <sstream>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace zelk::app {
 namespace {
-
-std::string read_all(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using zelk::test::read_all;
 
 TEST(Logging, LineLayoutLevelsAndTargets) {
     test::TempDir dir;

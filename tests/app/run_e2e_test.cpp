@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/files.h"
 #include "support/process.h"
 #include "support/session_bus.h"
 #include "support/temp_dir.h"
@@ -15,14 +16,8 @@
 
 namespace zelk::test {
 namespace {
+using zelk::test::read_all;
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool have_program(const char* name) {
     return run_process({"/bin/sh", "-c", std::string("command -v ") + name}).exit_code == 0;
@@ -39,16 +34,6 @@ Json wait_for(WebDriverSession& wd, const std::string& script) {
 }
 
 std::string js_string(const std::string& s) { return Json(s).dump(); }
-
-std::string asset_url(const fs::path& p) {
-    std::string out = "asset://localhost/";
-    for (unsigned char c : p.string()) {
-        char buf[4];
-        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') out += static_cast<char>(c);
-        else out += (std::snprintf(buf, sizeof buf, "%%%02X", c), buf);
-    }
-    return out;
-}
 
 // Loads a font URL as a face; "loaded" or the error's name.
 std::string font_load_script(const std::string& url) {
@@ -143,11 +128,11 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     EXPECT_NE(nonce_of(a), nonce_of(b));
 
     // Asset URLs: a granted file loads as a font; outside the scope or with ".." it is refused.
-    EXPECT_EQ(wd->execute_async(font_load_script(asset_url(inside))), "loaded");
-    EXPECT_EQ(wd->execute_async(font_load_script(asset_url(outside))), "NetworkError");
-    const std::string dotdot = asset_url(tmp / "home" / ".fonts") + "%2F..%2F..%2Foutside%2Fsecret.ttf";
+    EXPECT_EQ(wd->execute_async(font_load_script(asset_url(inside.string()))), "loaded");
+    EXPECT_EQ(wd->execute_async(font_load_script(asset_url(outside.string()))), "NetworkError");
+    const std::string dotdot = asset_url((tmp / "home" / ".fonts").string()) + "%2F..%2F..%2Foutside%2Fsecret.ttf";
     EXPECT_EQ(wd->execute_async(font_load_script(dotdot)), "NetworkError");
-    std::string log = read_text(tmp / "local" / "com.zelk.ombrix" / "logs" / "ZELK.log");
+    std::string log = read_all(tmp / "local" / "com.zelk.ombrix" / "logs" / "ZELK.log");
     EXPECT_NE(log.find("asset protocol not configured to allow the path: " + outside.string()), std::string::npos)
         << log;
 
@@ -177,7 +162,7 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     wd->execute("window.__ZELK__.invoke('plugin:window|close'); return null;");
     const fs::path state_file = tmp / "config" / "com.zelk.ombrix" / ".window-state.json";
     for (int i = 0; i < 300 && !fs::exists(state_file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    Json saved = Json::parse(read_text(state_file), nullptr, false);
+    Json saved = Json::parse(read_all(state_file), nullptr, false);
     ASSERT_TRUE(saved.contains("main")) << saved.dump();
     EXPECT_EQ(saved["main"]["width"], 1440);
     EXPECT_EQ(saved["main"]["height"], 900);

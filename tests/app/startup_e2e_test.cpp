@@ -56,16 +56,6 @@ Json wait_for_ping(WebDriverSession& wd) {
     return nullptr;
 }
 
-std::string asset_url(const fs::path& p) {
-    std::string out = "asset://localhost/";
-    for (unsigned char c : p.string()) {
-        char buf[4];
-        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') out += static_cast<char>(c);
-        else out += (std::snprintf(buf, sizeof buf, "%%%02X", c), buf);
-    }
-    return out;
-}
-
 std::vector<std::string> column(db::Db& db, const std::string& sql) {
     auto guard = db.conn();
     auto st = guard->prepare(sql).value();
@@ -94,7 +84,7 @@ TEST(StartupEndToEnd, FirstStartIndexesTheSystemFontFolderBeforeTheWindowShows) 
 
     // The page can load a catalog font through the asset protocol: the source folder was granted.
     const std::string script = "const done = arguments[0]; new FontFace('probe', 'url(' + " +
-                               Json(asset_url(s.tmp / "windows" / "Fonts" / "more" / "Cubic Face.otf")).dump() +
+                               Json(asset_url((s.tmp / "windows" / "Fonts" / "more" / "Cubic Face.otf").string())).dump() +
                                " + ')').load().then(() => done('loaded'), (e) => done(e.name));";
     EXPECT_EQ(wd->execute_async(script), "loaded");
     wd->execute("window.__ZELK__.invoke('plugin:window|close'); return null;");

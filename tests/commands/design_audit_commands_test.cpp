@@ -9,6 +9,7 @@
 #include "db/db.h"
 #include "db/font_store.h"
 #include "support/process.h"
+#include "support/library_fixture.h"
 #include "support/temp_dir.h"
 
 namespace zelk::commands {
@@ -25,18 +26,8 @@ db::FontRecord face(std::string id, std::string family, std::string postscript) 
     return f;
 }
 
-struct Catalog {
-    test::TempDir dir;
-    app::AppState state = app::make_headless_state(dir.path(), nullptr).value();
-    Dispatcher dispatcher = app::build_dispatcher();
-
-    void add(const std::vector<db::FontRecord>& fonts) {
-        auto guard = state.db->conn();
-        auto tx = db::Transaction::begin(*guard);
-        ASSERT_TRUE(tx.ok());
-        for (const auto& f : fonts) ASSERT_TRUE(db::upsert_font(*guard, f).ok()) << f.id;
-        ASSERT_TRUE(tx->commit().ok());
-    }
+struct Catalog : test::LibraryFixture {
+    void add(const std::vector<db::FontRecord>& fonts) { add_fonts(fonts); }
     std::string document(const std::string& name, const std::string& bytes) {
         auto p = dir / name;
         std::ofstream(p, std::ios::binary) << bytes;

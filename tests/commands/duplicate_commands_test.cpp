@@ -7,6 +7,7 @@
 #include "db/db.h"
 #include "db/font_json.h"
 #include "db/font_store.h"
+#include "support/library_fixture.h"
 #include "support/temp_dir.h"
 
 namespace zelk::commands {
@@ -34,18 +35,8 @@ db::FontRecord styled(std::string id, std::string family, float x, float cap) {
     return f;
 }
 
-struct Catalog {
-    test::TempDir dir;
-    app::AppState state = app::make_headless_state(dir.path(), nullptr).value();
-    Dispatcher dispatcher = app::build_dispatcher();
-
-    void add(const std::vector<db::FontRecord>& fonts) {
-        auto guard = state.db->conn();
-        auto tx = db::Transaction::begin(*guard);
-        ASSERT_TRUE(tx.ok());
-        for (const auto& f : fonts) ASSERT_TRUE(db::upsert_font(*guard, f).ok()) << f.id;
-        ASSERT_TRUE(tx->commit().ok());
-    }
+struct Catalog : test::LibraryFixture {
+    void add(const std::vector<db::FontRecord>& fonts) { add_fonts(fonts); }
     Json call(const std::string& name, const Json& payload = Json::object()) {
         auto reply = dispatcher.invoke(name, payload, state);
         EXPECT_TRUE(reply.ok) << reply.error_text;

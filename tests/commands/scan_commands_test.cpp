@@ -9,22 +9,17 @@
 #include <sstream>
 
 #include "app/json.h"
+#include "support/files.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace zelk::test {
 namespace {
+using zelk::test::read_all;
 
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(ZELK_TEST_FIXTURES) / "fonts";
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
     std::vector<std::string> out;

@@ -7,22 +7,13 @@
 #include <sstream>
 
 #include "app/sha256.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace zelk::commands {
 namespace {
-
-void write_file(const fs::path& p, const std::string& content) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using zelk::test::read_all;
+using zelk::test::write_file;
 
 std::string sha_of(const std::string& s) {
     app::Sha256 sha;

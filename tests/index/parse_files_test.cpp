@@ -11,19 +11,13 @@
 #include <stdexcept>
 
 #include "app/logging.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace zelk::index {
 namespace {
-
-void write_file(const fs::path& p, const std::string& content) { std::ofstream(p, std::ios::binary) << content; }
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using zelk::test::read_all;
+using zelk::test::write_file;
 
 // "FACES n" gives n records named after the path; "THROW" throws; anything else is no font.
 Result<std::vector<db::FontRecord>> fake_parser(std::span<const std::uint8_t> bytes, const fs::path& path) {

@@ -14,10 +14,13 @@
 #include "app/headless.h"
 #include "app/logging.h"
 #include "db/source_store.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace zelk::index {
 namespace {
+using zelk::test::read_all;
+using zelk::test::write_file;
 
 struct RecordingSink final : platform::EventSink {
     std::mutex mutex;
@@ -27,18 +30,6 @@ struct RecordingSink final : platform::EventSink {
         events.emplace_back(std::string(name), payload);
     }
 };
-
-void write_file(const fs::path& p, const std::string& content) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // "FACES n" gives n records with ids "<name>#i"; anything else is no font.
 Result<std::vector<db::FontRecord>> fake_parser(std::span<const std::uint8_t> bytes, const fs::path& path) {

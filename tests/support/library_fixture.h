@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/command_table.h"
 #include "app/headless.h"
@@ -37,6 +38,14 @@ struct LibraryFixture {
         auto guard = state.db->conn();
         auto written = db::upsert_font(*guard, sample_font(id, family, style));
         ASSERT_TRUE(written.ok()) << written.error().display();
+    }
+    // All in one transaction, as a scan writes them.
+    void add_fonts(const std::vector<db::FontRecord>& fonts) {
+        auto guard = state.db->conn();
+        auto tx = db::Transaction::begin(*guard);
+        ASSERT_TRUE(tx.ok());
+        for (const auto& f : fonts) ASSERT_TRUE(db::upsert_font(*guard, f).ok()) << f.id;
+        ASSERT_TRUE(tx->commit().ok());
     }
     void exec(const std::string& sql) {
         auto guard = state.db->conn();

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace zelk::test {
@@ -131,6 +133,16 @@ Json WebDriverSession::execute(const std::string& script) {
 std::string WebDriverSession::screenshot_png() {
     Json v = request("GET", "/session/" + session_ + "/screenshot", Json::object());
     return v.is_string() ? base64_decode(v.get<std::string>()) : std::string();
+}
+
+std::string asset_url(const std::string& absolute_path) {
+    std::string out = "asset://localhost/";
+    for (unsigned char c : absolute_path) {
+        char buf[4];
+        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') out += static_cast<char>(c);
+        else out += (std::snprintf(buf, sizeof buf, "%%%02X", c), buf);
+    }
+    return out;
 }
 
 }  // namespace zelk::test

@@ -12,6 +12,9 @@
 
 namespace zelk::test {
 
+// The page's URL for a local file through the asset protocol.
+std::string asset_url(const std::string& absolute_path);
+
 class WebDriverSession {
 public:
     // Starts the driver with the extra environment (the app inherits it) and opens a session
