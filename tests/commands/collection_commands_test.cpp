@@ -5,12 +5,13 @@
 #include <set>
 
 #include "commands/sync_runs.h"
-#include "support/catalog_fixture.h"
+#include "support/library_fixture.h"
+#include "support/sample_font.h"
 
 namespace zelk::commands {
 namespace {
 
-using test::CatalogFixture;
+using Fixture = test::LibraryFixture;
 
 std::vector<std::string> names_of(const Json& collections) {
     std::vector<std::string> names;
@@ -18,14 +19,14 @@ std::vector<std::string> names_of(const Json& collections) {
     return names;
 }
 
-std::string create(CatalogFixture& f, const std::string& name, std::optional<std::int64_t> parent = std::nullopt) {
+std::string create(Fixture& f, const std::string& name, std::optional<std::int64_t> parent = std::nullopt) {
     Json args{{"name", name}, {"collectionType", "static"}};
     if (parent) args["parentId"] = *parent;
     return f.ok("create_collection", args.dump()).dump();
 }
 
 TEST(CollectionCommands, TreeIsListedOneLevelAtATimeAndDeletedWithItsSubtree) {
-    CatalogFixture f;
+    Fixture f;
     auto root = create(f, "root");
     auto child = create(f, "child", std::stoll(root));
     auto grandchild = create(f, "grandchild", std::stoll(child));
@@ -62,7 +63,7 @@ TEST(CollectionCommands, TreeIsListedOneLevelAtATimeAndDeletedWithItsSubtree) {
 }
 
 TEST(CollectionCommands, CreateRefusesBadTypeAndUnknownParent) {
-    CatalogFixture f;
+    Fixture f;
     struct Case {
         const char* payload;
         const char* error;
@@ -90,9 +91,9 @@ TEST(CollectionCommands, CreateRefusesBadTypeAndUnknownParent) {
 }
 
 TEST(CollectionCommands, MembershipAddsRemovesAndSkipsFontsNotInTheCatalog) {
-    CatalogFixture f;
-    f.add_font({.id = "f1", .family = "One"});
-    f.add_font({.id = "f2", .family = "Two"});
+    Fixture f;
+    f.add_font("f1", "One");
+    f.add_font("f2", "Two");
     auto id = create(f, "c");
     auto in = [&](const std::string& rest) { return "{\"collectionId\":" + id + rest + "}"; };
 
@@ -119,7 +120,7 @@ TEST(CollectionCommands, MembershipAddsRemovesAndSkipsFontsNotInTheCatalog) {
 }
 
 TEST(CollectionCommands, BatchIntoAMissingCollectionOrFailingMidwayLeavesNothing) {
-    CatalogFixture f;
+    Fixture f;
     auto missing = f.call("add_fonts_to_collection", R"({"collectionId":7,"fontIds":["a","b"]})");
     EXPECT_EQ(missing.error_text, "database error: FOREIGN KEY constraint failed");
     EXPECT_EQ(f.call("add_font_to_collection", R"({"collectionId":7,"fontId":"a"})").error_text, missing.error_text);
@@ -137,7 +138,7 @@ TEST(CollectionCommands, BatchIntoAMissingCollectionOrFailingMidwayLeavesNothing
 }
 
 TEST(CollectionCommands, RenameAndDeleteOfUnknownIdsSucceed) {
-    CatalogFixture f;
+    Fixture f;
     auto id = create(f, "old");
     EXPECT_EQ(f.ok("rename_collection", "{\"id\":" + id + ",\"name\":\"New\"}"), Json());
     EXPECT_EQ(f.ok("list_collections", "{}")[0]["name"], "New");
@@ -147,9 +148,10 @@ TEST(CollectionCommands, RenameAndDeleteOfUnknownIdsSucceed) {
 }
 
 TEST(CollectionCommands, SmartCollectionsListByRuleAndIgnoreMembershipRows) {
-    CatalogFixture f;
-    f.add_font({.id = "s1", .family = "Serifa", .category = "serif"});
-    f.add_font({.id = "x1", .family = "Sansa"});
+    Fixture f;
+    auto sans = test::sample_font("x1", "Sansa");
+    sans.category = db::FontCategory::SansSerif;
+    f.add_fonts({test::sample_font("s1", "Serifa"), sans});
     auto none = f.ok("create_collection", R"({"name":"n","collectionType":"smart"})");
     auto bad = f.ok("create_collection", R"({"name":"b","collectionType":"smart","ruleJson":"not json"})");
     auto serif = f.ok("create_collection",
@@ -165,19 +167,16 @@ TEST(CollectionCommands, SmartCollectionsListByRuleAndIgnoreMembershipRows) {
 }
 
 TEST(CollectionCommands, ListsOfAnyLengthFillAndListACollection) {
-    CatalogFixture f;
+    Fixture f;
     constexpr int kFonts = 40000;
     Json ids = Json::array();
-    {
-        auto guard = f.db().conn();
-        ASSERT_TRUE(guard->exec("BEGIN").ok());
-        for (int i = 0; i < kFonts; ++i) {
-            std::string id = "font-" + std::to_string(i);
-            CatalogFixture::add_font(*guard, {.id = id, .family = "Family " + std::to_string(i % 97)});
-            ids.push_back(id);
-        }
-        ASSERT_TRUE(guard->exec("COMMIT").ok());
+    std::vector<db::FontRecord> fonts_in;
+    for (int i = 0; i < kFonts; ++i) {
+        std::string id = "font-" + std::to_string(i);
+        fonts_in.push_back(test::sample_font(id, "Family " + std::to_string(i % 97)));
+        ids.push_back(id);
     }
+    f.add_fonts(fonts_in);
     auto id = create(f, "big");
     EXPECT_EQ(f.ok("add_fonts_to_collection", Json{{"collectionId", std::stoll(id)}, {"fontIds", ids}}.dump()), kFonts);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM collection_fonts"), kFonts);
@@ -190,7 +189,7 @@ TEST(CollectionCommands, ListsOfAnyLengthFillAndListACollection) {
 }
 
 TEST(CollectionCommands, OnlyChangesThatSucceedRunTheSyncHook) {
-    CatalogFixture f;
+    Fixture f;
     auto id = create(f, "c");
     struct Case {
         const char* name;

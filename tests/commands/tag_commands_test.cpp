@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "commands/sync_runs.h"
-#include "support/catalog_fixture.h"
+#include "support/library_fixture.h"
 #include "support/process.h"
 
 namespace zelk::commands {
 namespace {
 
-using test::CatalogFixture;
+using Fixture = test::LibraryFixture;
 
 std::vector<std::string> tag_names(const Json& tags) {
     std::vector<std::string> names;
@@ -18,7 +18,7 @@ std::vector<std::string> tag_names(const Json& tags) {
 }
 
 TEST(TagCommands, CreateReturnsTheIdOfTheNameAndKeepsTheFirstColour) {
-    CatalogFixture f;
+    Fixture f;
     auto serif = f.ok("create_tag", R"({"name":"serif"})");
     auto again = f.ok("create_tag", R"({"name":"serif","color":"#ff0000"})");
     EXPECT_EQ(again, serif);
@@ -35,7 +35,7 @@ TEST(TagCommands, CreateReturnsTheIdOfTheNameAndKeepsTheFirstColour) {
 }
 
 TEST(TagCommands, LinksAreAppliedOnceListedPerFontAndRemoved) {
-    CatalogFixture f;
+    Fixture f;
     auto a = f.ok("create_tag", R"({"name":"b-tag"})").dump();
     auto b = f.ok("create_tag", R"({"name":"A-tag"})").dump();
     EXPECT_EQ(f.ok("apply_tag", "{\"tagId\":" + a + ",\"fontId\":\"not-in-catalog\"}"), Json());
@@ -60,7 +60,7 @@ TEST(TagCommands, LinksAreAppliedOnceListedPerFontAndRemoved) {
 }
 
 TEST(TagCommands, BatchesCountTheLinksTheyChange) {
-    CatalogFixture f;
+    Fixture f;
     auto t = f.ok("create_tag", R"({"name":"t"})").dump();
     f.ok("apply_tag", "{\"tagId\":" + t + ",\"fontId\":\"b\"}");
     struct Case {
@@ -82,7 +82,7 @@ TEST(TagCommands, BatchesCountTheLinksTheyChange) {
 }
 
 TEST(TagCommands, AFailingBatchRollsBackEveryLink) {
-    CatalogFixture f;
+    Fixture f;
     auto unknown = f.call("apply_tag_to_fonts", R"({"tagId":77,"fontIds":["a","b"]})");
     EXPECT_EQ(unknown.error_text, "database error: FOREIGN KEY constraint failed");
     EXPECT_EQ(f.call("apply_tag", R"({"tagId":77,"fontId":"a"})").error_text, unknown.error_text);
@@ -103,7 +103,7 @@ TEST(TagCommands, AFailingBatchRollsBackEveryLink) {
 }
 
 TEST(TagCommands, OnlyTheFourChangingCommandsRunTheSyncHook) {
-    CatalogFixture f;
+    Fixture f;
     auto t = f.ok("create_tag", R"({"name":"t"})").dump();
     struct Case {
         const char* name;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "support/catalog_fixture.h"
+#include "support/library_fixture.h"
 
 namespace zelk::db {
 namespace {
@@ -125,16 +125,27 @@ TEST(SmartRules, ValueConversion) {
 }
 
 // Fonts chosen so that every row of the evaluation table tells cases apart.
-struct RuleCatalog : test::CatalogFixture {
+FontRecord rule_font(const std::string& id, const std::string& family, const std::string& style, FontCategory category,
+                     std::uint16_t weight, bool variable, const std::string& license_type) {
+    FontRecord f = test::sample_font(id, family, style);
+    f.category = category;
+    f.weight_class = weight;
+    f.is_variable = variable;
+    f.license_type = license_type;
+    return f;
+}
+
+struct RuleCatalog : test::LibraryFixture {
     RuleCatalog() {
-        add_font({.id = "k", .family = "Kelp Sans", .weight_class = 400, .is_variable = true, .license_type = "ofl"});
-        add_font({.id = "s", .family = "SANSKRIT DISPLAY", .category = "display", .weight_class = 700, .is_variable = true});
-        add_font({.id = "a", .family = "abc", .category = "serif", .weight_class = 400, .license_type = "mit"});
-        add_font({.id = "bb", .family = "Bodoni", .subfamily = "bold", .category = "serif", .weight_class = 600,
-                  .is_variable = true});
-        add_font({.id = "ba", .family = "bodoni", .subfamily = "Black", .category = "serif", .weight_class = 900});
-        add_font({.id = "m", .family = "Mono Light", .category = "monospace", .weight_class = 300,
-                  .license_type = "apache"});
+        using enum FontCategory;
+        add_fonts({
+            rule_font("k", "Kelp Sans", "Regular", SansSerif, 400, true, "ofl"),
+            rule_font("s", "SANSKRIT DISPLAY", "Regular", Display, 700, true, ""),
+            rule_font("a", "abc", "Regular", Serif, 400, false, "mit"),
+            rule_font("bb", "Bodoni", "bold", Serif, 600, true, ""),
+            rule_font("ba", "bodoni", "Black", Serif, 900, false, ""),
+            rule_font("m", "Mono Light", "Regular", Monospace, 300, false, "apache"),
+        });
     }
     // The ids a smart collection with this rule lists, in list order.
     Result<std::vector<std::string>> select(const std::string& rule) {
