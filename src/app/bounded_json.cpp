@@ -35,24 +35,27 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path, std::uintm
     return text;
 }
 
-Result<nlohmann::json> parse_json_bounded(std::string_view text, std::size_t max_depth) {
+template <typename J>
+Result<J> parse_json_bounded(std::string_view text, std::size_t max_depth) {
     // The callback sees every container as it opens; stopping there keeps both the parse and
     // the later destruction of the partial tree shallow.
-    auto guard = [max_depth](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        if ((event == nlohmann::json::parse_event_t::object_start ||
-             event == nlohmann::json::parse_event_t::array_start) &&
+    auto guard = [max_depth](int depth, typename J::parse_event_t event, J&) {
+        if ((event == J::parse_event_t::object_start || event == J::parse_event_t::array_start) &&
             static_cast<std::size_t>(depth) >= max_depth) {
             throw TooDeep{};
         }
         return true;
     };
     try {
-        return nlohmann::json::parse(text, guard);
+        return J::parse(text, guard);
     } catch (const TooDeep&) {
         return AppError::serialization(fmt::format("recursion limit exceeded: nesting deeper than {} levels", max_depth));
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const typename J::exception& e) {
         return AppError::serialization(e.what());
     }
 }
+
+template Result<nlohmann::json> parse_json_bounded<nlohmann::json>(std::string_view, std::size_t);
+template Result<Json> parse_json_bounded<Json>(std::string_view, std::size_t);
 
 }  // namespace zelk::app

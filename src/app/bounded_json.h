@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/error.h"
+#include "app/json.h"
 
 namespace zelk::app {
 
@@ -18,7 +19,9 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 Result<std::string> read_utf8_file(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
 // One JSON value; objects and arrays nested deeper than `max_depth` are a serialization error,
-// as is any syntax error. Object keys come back sorted by their bytes.
-Result<nlohmann::json> parse_json_bounded(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
+// as is any syntax error. With nlohmann::json object keys come back sorted by their bytes, with
+// zelk::Json in document order. Instantiated for those two types.
+template <typename J = nlohmann::json>
+Result<J> parse_json_bounded(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
 
 }  // namespace zelk::app

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/cli_parse.h"
+#include "app/bounded_json.h"
 #include "app/command_table.h"
 #include "app/headless.h"
 #include "app/logging.h"
@@ -33,11 +34,9 @@ int usage() {
 
 int invoke(const std::filesystem::path& data_dir, const std::string& name, const std::string& payload_text) {
     zelk::app::init_logging({.log_dir = data_dir / "logs", .to_stdout = false});
-    zelk::Json payload;
-    try {
-        payload = zelk::Json::parse(payload_text);
-    } catch (const zelk::Json::exception& e) {
-        std::cerr << "invalid JSON payload: " << e.what() << '\n';
+    auto payload = zelk::app::parse_json_bounded<zelk::Json>(payload_text);
+    if (!payload.ok()) {
+        std::cerr << "invalid JSON payload: " << payload.error().display() << '\n';
         return 2;
     }
     auto state = zelk::app::make_headless_state(data_dir, std::make_shared<StderrEvents>());
@@ -46,7 +45,7 @@ int invoke(const std::filesystem::path& data_dir, const std::string& name, const
         return 1;
     }
     auto dispatcher = zelk::app::build_dispatcher();
-    auto reply = dispatcher.invoke(name, payload, state.value());
+    auto reply = dispatcher.invoke(name, payload.value(), state.value());
     if (!reply.ok) {
         std::cerr << reply.error_text << '\n';
         return 1;

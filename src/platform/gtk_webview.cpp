@@ -1,6 +1,7 @@
 // The web view of window "main": its protocols, the command bridge and navigation policy.
 #include <libsoup/soup.h>
 
+#include "app/bounded_json.h"
 #include "app/csp.h"
 #include "app/identity.h"
 #include "app/logging.h"
@@ -150,8 +151,14 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         return TRUE;
     }
     char* text = jsc_value_to_json(value, 0);
-    Json message = Json::parse(text ? text : "", nullptr, false);
+    // Arguments are copied on their way to a command: a bounded depth keeps that copy shallow.
+    auto parsed = app::parse_json_bounded<Json>(text ? text : "");
     g_free(text);
+    if (!parsed.ok()) {
+        send_reply(shell, reply, bridge_reply_error("malformed command message: " + parsed.error().display()));
+        return TRUE;
+    }
+    Json message = std::move(parsed).value();
     if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
         send_reply(shell, reply, bridge_reply_error("malformed command message"));
         return TRUE;

@@ -41,3 +41,18 @@ TEST(Cli, MalformedPayloadIsAClearError) {
 
 }  // namespace
 }  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+TEST(Cli, DeeplyNestedPayloadIsRefusedNotACrash) {
+    TempDir dir;
+    // As deep as one command-line argument allows (128 KiB).
+    const std::string deep = R"({"input":)" + std::string(50000, '[') + std::string(50000, ']') + "}";
+    auto r = run_cli_invoke(dir.path(), "set_setting", deep);
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("recursion limit exceeded"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace zelk::test
