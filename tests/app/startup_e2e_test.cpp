@@ -119,3 +119,29 @@ TEST(StartupEndToEnd, AGarbageCatalogIsMovedAsideAndTheAppStarts) {
 
 }  // namespace
 }  // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+TEST(StartupEndToEnd, AnUnusableDataFolderEndsStartUpWithTheFatalMessage) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run through scripts/dev.sh test)";
+    StartupEnv s;
+    ASSERT_TRUE(s.bus.ok());
+    // A plain file where the application-data folder belongs: no catalog can be opened or made.
+    fs::create_directories(s.data_dir().parent_path());
+    std::ofstream(s.data_dir()) << "not a folder";
+
+    auto r = run_process({ZELK_APP_PATH}, s.env);
+    EXPECT_NE(r.exit_code, 0);
+    std::ifstream log_file(s.tmp / "local" / "com.zelk.ombrix" / "logs" / "ZELK.log");
+    std::string log((std::istreambuf_iterator<char>(log_file)), {});
+    EXPECT_NE(log.find("[ERROR] catalog database recreation failed: "), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR] PANIC at "), std::string::npos) << log;
+    EXPECT_NE(log.find("ZELK could not open or recreate its catalog database. Check permissions in: " +
+                       s.data_dir().string()),
+              std::string::npos)
+        << log;
+}
+
+}  // namespace
+}  // namespace zelk::test
