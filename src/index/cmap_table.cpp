@@ -100,8 +100,11 @@ std::vector<std::uint32_t> mapped_code_points(const CharMap& map) {
         if (!f) return out;
         for (std::size_t i = 0; i < f->segs; ++i) {
             std::uint32_t s = std::max<std::uint32_t>(f->start(i), next), e = f->end(i);
+            // Without a glyph array the segment maps arithmetically: no per-code-point reads.
+            const bool direct = *read_u16(f->d, f->range_offsets + 2 * i) == 0;
+            const std::uint32_t delta = *read_u16(f->d, f->deltas + 2 * i);
             for (std::uint32_t c = s; c <= e && c != 0xFFFF; ++c) {
-                if (f->glyph(i, c) != 0) out.push_back(c);
+                if (direct ? ((c + delta) & 0xFFFF) != 0 : f->glyph(i, c) != 0) out.push_back(c);
             }
             next = std::max(next, e + 1);
         }
@@ -109,9 +112,10 @@ std::vector<std::uint32_t> mapped_code_points(const CharMap& map) {
         auto f = Format12::open(map.subtable);
         if (!f) return out;
         for (std::size_t i = 0; i < f->groups && next <= kMaxCodePoint; ++i) {
-            std::uint32_t s = std::max(f->start(i), next), e = std::min(f->end(i), kMaxCodePoint);
+            const std::uint32_t first = f->start(i), first_glyph = f->glyph(i, first);
+            std::uint32_t s = std::max(first, next), e = std::min(f->end(i), kMaxCodePoint);
             for (std::uint32_t c = s; c <= e; ++c) {
-                if (f->glyph(i, c) != 0) out.push_back(c);
+                if (first_glyph + (c - first) != 0) out.push_back(c);
             }
             if (e >= next) next = e + 1;
         }

@@ -1,5 +1,8 @@
 #include "index/face_extract.h"
 
+#include <future>
+#include <system_error>
+
 #include "db/timestamp.h"
 #include "index/cmap_table.h"
 #include "index/fixed_tables.h"
@@ -15,6 +18,7 @@ namespace zelk::index {
 
 namespace {
 
+constexpr std::size_t kDigestAsideBytes = std::size_t{4} << 20;
 constexpr std::uint16_t kFsItalic = 1u << 0;
 constexpr std::uint16_t kFsUseTypoMetrics = 1u << 7;
 constexpr std::uint16_t kFsOblique = 1u << 9;
@@ -163,8 +167,17 @@ db::FontRecord extract_face(const FaceTables& face, const OutlineSource& outline
 }
 
 Result<std::vector<db::FontRecord>> parse_font_bytes(Bytes bytes, const std::filesystem::path& path) {
+    // A big file's digest is computed beside its faces, so the largest collections do not set
+    // the length of a whole scan on their own.
+    std::future<std::string> digest;
+    if (bytes.size() >= kDigestAsideBytes) {
+        try {
+            digest = std::async(std::launch::async, [bytes] { return sha256_hex(bytes); });
+        } catch (const std::system_error&) {
+        }
+    }
     FileFacts file;
-    file.sha256 = sha256_hex(bytes);
+    if (!digest.valid()) file.sha256 = sha256_hex(bytes);
     file.format = detect_format(bytes, path.native());
     file.indexed_at = db::now_rfc3339();
     file.path = utf8_lossy(path.native());
@@ -176,6 +189,13 @@ Result<std::vector<db::FontRecord>> parse_font_bytes(Bytes bytes, const std::fil
     for (std::uint32_t i = 0; i < faces.size(); ++i) {
         OutlineSource outlines(library, bytes, i);
         records.push_back(extract_face(faces[i], outlines, file, i));
+    }
+    if (digest.valid()) {
+        file.sha256 = digest.get();
+        for (std::uint32_t i = 0; i < records.size(); ++i) {
+            records[i].id = db::font_id(file.sha256, i);
+            records[i].sha256 = file.sha256;
+        }
     }
     return records;
 }

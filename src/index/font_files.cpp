@@ -53,14 +53,17 @@ std::vector<fs::path> collect_font_files(const fs::path& root, bool recursive) {
         const fs::directory_entry entry = *it;
         it.increment(ec);
         if (ec) it = fs::directory_iterator();  // a broken listing ends that folder only
+        // The type the listing gave is used as it is: a stat per entry cost more than the walk.
+        // Only a link's type would need one, and links are dropped.
         std::error_code type_ec;
-        const auto type = entry.symlink_status(type_ec).type();
+        if (entry.is_symlink(type_ec) || type_ec) continue;
+        const bool is_dir = entry.is_directory(type_ec);
         if (type_ec) continue;
-        if (type == fs::file_type::directory) {
+        if (is_dir) {
             if (!recursive) continue;
             fs::directory_iterator sub(entry.path(), type_ec);
             if (!type_ec) stack.push_back(std::move(sub));
-        } else if (type == fs::file_type::regular && is_font_file_name(entry.path())) {
+        } else if (entry.is_regular_file(type_ec) && !type_ec && is_font_file_name(entry.path())) {
             files.push_back(entry.path());
         }
     }

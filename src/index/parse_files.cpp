@@ -11,7 +11,6 @@
 #include "app/logging.h"
 #include "app/panic.h"
 #include "db/utf8.h"
-#include "index/font_file.h"
 
 namespace zelk::index {
 namespace {
@@ -19,9 +18,10 @@ namespace {
 constexpr std::string_view kTarget = "zelk_app_lib::index";
 
 // A parser that throws on hostile input must cost only that file, never the scan.
-Result<std::vector<db::FontRecord>> parse_guarded(const fs::path& path, const FaceParser& parser) {
+Result<std::vector<db::FontRecord>> parse_guarded(const fs::path& path, const FaceParser& parser,
+                                                  FileBuffer& buffer) {
     try {
-        return parse_font_path(path, parser);
+        return parse_font_path(path, parser, buffer);
     } catch (const app::PanicError& e) {
         return AppError::font_parse(e.message);
     } catch (const std::exception& e) {
@@ -34,7 +34,13 @@ Result<std::vector<db::FontRecord>> parse_guarded(const fs::path& path, const Fa
 }  // namespace
 
 Result<std::vector<db::FontRecord>> parse_font_path(const fs::path& path, const FaceParser& parser) {
-    ZELK_TRY(auto bytes, read_file_bytes(path));
+    FileBuffer buffer;
+    return parse_font_path(path, parser, buffer);
+}
+
+Result<std::vector<db::FontRecord>> parse_font_path(const fs::path& path, const FaceParser& parser,
+                                                    FileBuffer& buffer) {
+    ZELK_TRY(auto bytes, buffer.read(path));
     return parser(bytes, path);
 }
 
@@ -57,10 +63,11 @@ ParsedFiles parse_files(const std::vector<fs::path>& paths, const FaceParser& pa
     tbb::parallel_for(
         0, workers,
         [&](int) {
+            FileBuffer buffer;
             for (size_t k; (k = next.fetch_add(1)) < order.size();) {
                 const size_t i = order[k];
                 if (before_parse) before_parse(paths[i]);
-                auto parsed = parse_guarded(paths[i], parser);
+                auto parsed = parse_guarded(paths[i], parser, buffer);
                 if (parsed.ok()) {
                     per_file[i] = std::move(parsed).value();
                 } else {

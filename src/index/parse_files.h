@@ -9,6 +9,7 @@
 
 #include "app/error.h"
 #include "db/font_record.h"
+#include "index/file_buffer.h"
 
 namespace zelk::index {
 
@@ -24,6 +25,9 @@ using BeforeParse = std::function<void(const fs::path&)>;
 
 // Reads the whole file, then hands it to `parser`; the bytes are gone when this returns.
 Result<std::vector<db::FontRecord>> parse_font_path(const fs::path& path, const FaceParser& parser);
+// The same, reading into `buffer`, whose next read overwrites the bytes.
+Result<std::vector<db::FontRecord>> parse_font_path(const fs::path& path, const FaceParser& parser,
+                                                    FileBuffer& buffer);
 
 struct ParsedFiles {
     std::vector<db::FontRecord> records;  // in the order of the paths, each file's faces in face order
@@ -31,7 +35,8 @@ struct ParsedFiles {
 };
 
 // Parses every path on the pool; a file that cannot be read or parsed is logged once and adds
-// nothing. At most one file's bytes per pool thread are in memory at a time.
+// nothing. At most one file's bytes per pool thread are in memory at a time, in a buffer each
+// worker reuses and frees when the list is done.
 ParsedFiles parse_files(const std::vector<fs::path>& paths, const FaceParser& parser,
                         const BeforeParse& before_parse = {});
 

@@ -126,9 +126,17 @@ const std::array<const UnicodeBlock*, kBlockCount>& rows_by_first() {
 std::vector<std::uint8_t> blocks_bitset(std::span<const std::uint32_t> code_points) {
     std::vector<std::uint8_t> bits(kBitsetBytes, 0);
     const auto& rows = rows_by_first();
+    // Code points come in runs; the search is redone only when one leaves the span of firsts
+    // that gave the last answer.
+    auto it = rows.end();
+    std::uint32_t span_lo = 1, span_hi = 0;  // empty
     for (std::uint32_t cp : code_points) {
-        auto it = std::upper_bound(rows.begin(), rows.end(), cp,
-                                   [](std::uint32_t c, const UnicodeBlock* row) { return c < row->first; });
+        if (cp < span_lo || cp > span_hi) {
+            it = std::upper_bound(rows.begin(), rows.end(), cp,
+                                  [](std::uint32_t c, const UnicodeBlock* row) { return c < row->first; });
+            span_lo = it == rows.begin() ? 0 : (*std::prev(it))->first;
+            span_hi = it == rows.end() ? UINT32_MAX : (*it)->first - 1;
+        }
         if (it == rows.begin()) continue;
         const UnicodeBlock& row = **std::prev(it);
         if (cp <= row.last && row.bit < kBitsetBytes * 8) {

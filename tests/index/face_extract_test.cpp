@@ -163,6 +163,25 @@ TEST(FaceExtract, CollectionGivesOneRecordPerFace) {
     EXPECT_TRUE(rs[2].is_serif);
 }
 
+TEST(FaceExtract, BigCollectionGetsTheSameIdsFromItsWholeBytes) {
+    auto small = read_fixture("trio.ttc");
+    auto bytes = small;
+    bytes.resize(5u << 20, 0);  // past the size whose digest is taken beside the faces
+    auto records = parse(bytes, "/fonts/trio.ttc");
+    auto expected = parse(small, "/fonts/trio.ttc");
+    ASSERT_TRUE(records.ok() && expected.ok());
+    ASSERT_EQ(records->size(), 3u);
+    auto digest = sha256_hex(bytes);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const auto& r = records.value()[i];
+        EXPECT_EQ(r.id, i == 0 ? digest : digest + "#" + std::to_string(i));
+        EXPECT_EQ(r.sha256, digest);
+        EXPECT_EQ(r.file_size, bytes.size());
+        EXPECT_EQ(r.family_name, expected.value()[i].family_name);
+        EXPECT_EQ(r.unicode_blocks, expected.value()[i].unicode_blocks);
+    }
+}
+
 TEST(FaceExtract, FormatBySignatureThenExtension) {
     struct Case {
         std::string head;

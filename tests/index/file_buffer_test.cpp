@@ -1,0 +1,45 @@
+#include "index/file_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace zelk::index {
+namespace {
+
+void write_file(const std::filesystem::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+std::string text(Bytes bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(FileBuffer, ReadsEachFileWholeWhateverCameBefore) {
+    test::TempDir dir;
+    const std::string big(3 << 20, 'b');  // past one huge page
+    const std::string cases[] = {"small", big, "", "tiny", std::string(70000, 'x') + "end"};
+    FileBuffer buffer;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto path = dir / ("f" + std::to_string(i));
+        write_file(path, cases[i]);
+        auto bytes = buffer.read(path);
+        ASSERT_TRUE(bytes.ok()) << i;
+        EXPECT_EQ(text(bytes.value()), cases[i]) << i;
+    }
+    EXPECT_GE(buffer.capacity(), big.size());
+}
+
+TEST(FileBuffer, MissingFileAndFolderAreIoErrors) {
+    test::TempDir dir;
+    FileBuffer buffer;
+    for (const auto& path : {dir / "missing.ttf", dir.path()}) {
+        auto bytes = buffer.read(path);
+        ASSERT_FALSE(bytes.ok()) << path;
+        EXPECT_EQ(bytes.error().display().rfind("io error: ", 0), 0u) << bytes.error().display();
+    }
+}
+
+}  // namespace
+}  // namespace zelk::index
