@@ -1,13 +1,8 @@
 #include "index/font_file.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <openssl/evp.h>
 
+#include "index/file_buffer.h"
 #include "index/text_decode.h"
 
 namespace zelk::index {
@@ -35,28 +30,9 @@ std::optional<std::string> extension_of(std::string_view path) {
 }  // namespace
 
 Result<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return AppError::io_errno(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) return AppError::io_errno(errno);
-    // A directory opens but has no bytes to read, and its size says nothing about them.
-    if (S_ISDIR(st.st_mode)) return AppError::io_errno(EISDIR);
-    std::vector<std::uint8_t> bytes;
-    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return AppError::io_errno(errno);
-        }
-        if (n == 0) return bytes;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
+    FileBuffer buffer;
+    ZELK_TRY(Bytes bytes, buffer.read(path));
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::string sha256_hex(Bytes bytes) {
