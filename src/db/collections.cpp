@@ -19,14 +19,7 @@ AppError column_error(int col, const char* expected) {
 }
 
 Result<std::vector<Collection>> read_collections(Statement& st) {
-    std::vector<Collection> out;
-    while (true) {
-        ZELK_TRY(bool row, st.step());
-        if (!row) break;
-        ZELK_TRY(auto c, collection_from_row(st));
-        out.push_back(std::move(c));
-    }
-    return out;
+    return collect_rows<Collection>(st, collection_from_row);
 }
 
 }  // namespace

@@ -180,6 +180,18 @@ private:
     std::atomic<bool> poisoned_{false};
 };
 
+// Every remaining row of `st`, each read by `from_row`; the first failure ends the read.
+template <typename T, typename F>
+Result<std::vector<T>> collect_rows(Statement& st, F&& from_row) {
+    std::vector<T> out;
+    while (true) {
+        ZELK_TRY(bool row, st.step());
+        if (!row) return out;
+        ZELK_TRY(T item, from_row(st));
+        out.push_back(std::move(item));
+    }
+}
+
 // true when table `fonts` has a column named exactly `column`.
 Result<bool> column_exists(Connection& conn, std::string_view column);
 

@@ -247,14 +247,7 @@ Result<std::vector<FontRecord>> smart_collection_fonts(Connection& conn, std::st
             },
             cond.params[i]);
     }
-    std::vector<FontRecord> fonts;
-    while (true) {
-        ZELK_TRY(bool row, st.step());
-        if (!row) break;
-        ZELK_TRY(auto font, font_from_row(st));
-        fonts.push_back(std::move(font));
-    }
-    return fonts;
+    return collect_rows<FontRecord>(st, font_from_row);
 }
 
 }  // namespace zelk::db

@@ -13,14 +13,7 @@ AppError column_error(int col, const char* expected) {
 }
 
 Result<std::vector<Tag>> read_tags(Statement& st) {
-    std::vector<Tag> tags;
-    while (true) {
-        ZELK_TRY(bool row, st.step());
-        if (!row) break;
-        ZELK_TRY(auto tag, tag_from_row(st));
-        tags.push_back(std::move(tag));
-    }
-    return tags;
+    return collect_rows<Tag>(st, tag_from_row);
 }
 
 Status run_link(Connection& conn, const char* sql, std::int64_t tag_id, std::string_view font_id) {
