@@ -11,8 +11,8 @@ apt_packages=(
   libwoff-dev libbrotli-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 webkit2gtk-driver
-  python3-fonttools chromium openssl
-  fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji
+  python3-fonttools python3-pil chromium openssl
+  fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji fonts-hosny-amiri
   # with the above, the font corpus of bench/scan_bench.cpp; tests never need these
   fonts-noto-core fonts-noto-cjk fonts-liberation2
 )
