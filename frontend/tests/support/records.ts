@@ -64,11 +64,11 @@ export function makeFontRecord(overrides: Partial<FontRecord> = {}): FontRecord 
     namedInstances: [],
     openTypeFeatures: {
       ligatures: false,
+      stylisticSets: [],
       smallCaps: false,
       oldStyleFigures: false,
       contextualAlternates: false,
       swashes: false,
-      stylisticSets: [],
       allFeatures: []
     },
     outlineMetrics: null,

@@ -33,7 +33,7 @@ const TYPES: Record<string, string> = {
 
 export const ASSET_PREFIX = '/__asset__/';
 export const HARNESS_PATH = '/__harness__/';
-export const PROBE_PATH = '/__probe__/';
+export const PROBE_PATH = '/__probe__.html';
 
 // Page that loads the client modules for direct calls from the tests.
 const HARNESS_HTML = `<!doctype html>

@@ -25,11 +25,11 @@ export interface FeatureInfo {
 
 export interface OpenTypeFeatures {
   ligatures: boolean;
+  stylisticSets: number[];
   smallCaps: boolean;
   oldStyleFigures: boolean;
   contextualAlternates: boolean;
   swashes: boolean;
-  stylisticSets: number[];
   allFeatures: FeatureInfo[];
 }
 

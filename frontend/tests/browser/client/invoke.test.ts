@@ -79,7 +79,7 @@ describe('command client in chromium', () => {
   });
 
   it('a preview face loads from the asset URL and sets the text in the font', async () => {
-    const font = fixtureRecords().find((f) => f.format === 'ttf' && f.numGlyphs > 20)!;
+    const font = fixtureRecords().find((f) => f.path.endsWith('/static.ttf'))!;
     session = await openHarness();
     const result = await session.page.evaluate(async ({ id, path }) => {
       const h = window.zelkHarness;
