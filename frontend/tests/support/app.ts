@@ -3,6 +3,9 @@ import { FakeBridge, type Reply } from './fake-bridge';
 import { baseUrl, fixtureRecords, openSession, type Session, type SessionOptions } from './browser';
 import { fakeReplies } from './replies';
 
+// A fixed day for tests with clock control.
+export const CLOCK_START = Date.parse('2026-06-01T10:00:00Z');
+
 export interface AppOptions extends SessionOptions {
   replies?: Record<string, Reply>;
   settings?: Record<string, string>;
@@ -29,7 +32,11 @@ export async function openApp(options: AppOptions = {}): Promise<Session> {
       for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
     }, options.localStorage);
   }
-  if (options.clock) await session.page.clock.install();
+  if (options.clock) {
+    // Paused: the test moves time itself.
+    await session.page.clock.install({ time: CLOCK_START });
+    await session.page.clock.pauseAt(CLOCK_START + 60_000);
+  }
   await session.page.goto(baseUrl() + '/');
   return session;
 }

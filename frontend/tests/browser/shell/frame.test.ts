@@ -22,6 +22,7 @@ describe('start sequence', () => {
     await session.page.clock.runFor(600);
     expect(await session.page.locator('[data-splash]').count()).toBe(1);
     await session.page.clock.runFor(200);
+    await session.page.clock.runFor(1000);
     await session.page.waitForSelector('[data-splash]', { state: 'detached' });
   });
 
@@ -34,7 +35,7 @@ describe('start sequence', () => {
     expect(await session.page.locator('[data-splash]').count()).toBe(1);
     first.resolve(null);
     await expect.poll(() => session!.bridge!.callsOf('get_setting').some((a) => a.key === 'themeId')).toBe(true);
-    await session.page.clock.runFor(100);
+    await session.page.clock.runFor(1000);
     await session.page.waitForSelector('[data-splash]', { state: 'detached' });
   });
 

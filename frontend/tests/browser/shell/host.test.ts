@@ -1,0 +1,96 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { Session } from '../../support/browser';
+import { appBridge, openApp, settled } from '../../support/app';
+import { paths } from '../../support/paths';
+
+let session: Session | undefined;
+afterEach(async () => {
+  session?.assertClean();
+  await session?.close();
+  session = undefined;
+});
+
+// The lazy view chunks, found by the document title each view sets.
+function chunkOf(title: string): string {
+  const dir = path.join(paths.dist, '_app/immutable/chunks');
+  const file = readdirSync(dir).find((f) => readFileSync(path.join(dir, f), 'utf8').includes(`ZELK — ${title}`));
+  if (!file) throw new Error(`no chunk sets the title ${title}`);
+  return file;
+}
+
+const toastTexts = (s: Session) => s.page.locator('[data-sonner-toast]').allInnerTexts();
+
+describe('view host', () => {
+  it('loads views lazily; the spinner shows only after 120 ms', async () => {
+    const lazy = ['Studio', 'Pairer', 'Marketplace', 'Lab', 'Settings'].map(chunkOf);
+    session = await openApp({ clock: true });
+    await session.page.waitForFunction(() => document.title === 'ZELK — Library');
+    expect(session.requests.filter((url) => lazy.some((c) => url.endsWith(c)))).toEqual([]);
+
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    await session.page.route(`**/${lazy[0]}`, async (route) => {
+      await held;
+      await route.continue();
+    });
+    await session.page.keyboard.press('2');
+    await session.page.clock.runFor(100);
+    expect(await session.page.getByText('Loading…').count()).toBe(0);
+    await session.page.clock.runFor(40);
+    await session.page.getByText('Loading…').waitFor();
+    release();
+    await session.page.waitForFunction(() => document.title === 'ZELK — Studio');
+  });
+
+  it('a failing load shows the panel and Back to Library', async () => {
+    session = await openApp();
+    await settled(session);
+    await session.page.route(`**/${chunkOf('Lab')}`, (route) => route.abort());
+    await session.page.keyboard.press('5');
+    await session.page.getByText("This section couldn't load").waitFor();
+    await session.screenshot('view-load-failed');
+    await session.page.getByText('Back to Library').click();
+    await session.page.waitForSelector('[data-view="viewer"]');
+    session.errors.length = 0;
+  });
+});
+
+describe('toasts', () => {
+  it('an opened font shows the Library and its file name', async () => {
+    session = await openApp({ settings: { lastPillar: 'lab' } });
+    await settled(session);
+    for (const payload of ['C:\\Fonts\\Win.ttf', '/home/u/Posix.otf', 'Bare.woff2']) {
+      await session.bridge!.emit('font-open-requested', payload);
+    }
+    await expect.poll(() => toastTexts(session!)).toEqual(
+      expect.arrayContaining([expect.stringContaining('Win.ttf'), expect.stringContaining('Posix.otf'), expect.stringContaining('Bare.woff2')])
+    );
+    expect(await session.page.getAttribute('[data-view]', 'data-view')).toBe('viewer');
+  });
+
+  it.each([
+    [1, 'Library scanned6 fonts indexed across 3 families. 1 file could not be parsed.'],
+    [2, 'Library scanned6 fonts indexed across 3 families. 2 files could not be parsed.'],
+    [0, 'Library scanned6 fonts indexed across 3 families.']
+  ])('a scan with %d failed files', async (failed, text) => {
+    session = await openApp({ replies: { scan_library: { total: 6, added: 6, updated: 0, failed } } });
+    await settled(session);
+    await session.page.getByText('Rescan library').click();
+    await expect.poll(async () => (await toastTexts(session!)).map((t) => t.replace(/\n/g, ''))).toEqual([text]);
+  });
+
+  it('a failed scan shows one toast and the banner; Dismiss adds none', async () => {
+    const bridge = appBridge().fail('scan_library', 'database error: disk full');
+    session = await openApp({ bridge });
+    await settled(session);
+    await session.page.getByText('Rescan library').click();
+    await session.page.getByRole('alert').getByText('database error: disk full').waitFor();
+    await session.screenshot('scan-failed');
+    await session.page.getByText('Dismiss').click();
+    await session.page.waitForTimeout(300);
+    expect((await toastTexts(session)).map((t) => t.replace(/\n/g, ''))).toEqual(['Scan faileddatabase error: disk full']);
+    expect(await session.page.getByText('Dismiss').count()).toBe(0);
+  });
+});
