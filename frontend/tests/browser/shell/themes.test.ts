@@ -36,17 +36,13 @@ const tokens = (s: Session, names: string[]) =>
 describe('themes', () => {
   it('every theme in both modes, kept as screenshots; rose matches its token table', async () => {
     expect(ROSE).toHaveLength(33);
-    session = await openApp();
+    session = await openApp({ localStorage: { 'zelk.mode': 'light' } });
     await settled(session);
     for (const [mode, column] of [['light', 1], ['dark', 2]] as const) {
+      if (mode === 'dark') await session.page.click('button[data-mode="light"]');
+      await session.page.waitForFunction((dark) => document.documentElement.classList.contains('dark') === dark, mode === 'dark');
       for (const theme of THEMES) {
-        await session.page.evaluate(
-          ([t, m]) => {
-            document.documentElement.classList.toggle('dark', m === 'dark');
-            document.documentElement.dataset.theme = t;
-          },
-          [theme, mode]
-        );
+        await session.page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
         if (theme === 'rose') expect(await tokens(session, ROSE.map((r) => r[0]))).toEqual(ROSE.map((r) => r[column]));
         await session.page.waitForTimeout(400);
         await session.screenshot(`theme-${theme}-${mode}`);
