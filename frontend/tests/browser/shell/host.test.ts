@@ -20,7 +20,9 @@ function chunkOf(title: string): string {
   return file;
 }
 
-const toastTexts = (s: Session) => s.page.locator('[data-sonner-toast]').allInnerTexts();
+// Stacked toasts behind the front one hide their text from innerText; read the content.
+const toastTexts = async (s: Session) =>
+  (await s.page.locator('[data-sonner-toast]').allTextContents()).map((t) => t.replace(/\s+/g, ' ').trim());
 
 describe('view host', () => {
   it('loads views lazily; the spinner shows only after 120 ms', async () => {
@@ -61,24 +63,26 @@ describe('toasts', () => {
   it('an opened font shows the Library and its file name', async () => {
     session = await openApp({ settings: { lastPillar: 'lab' } });
     await settled(session);
-    for (const payload of ['C:\\Fonts\\Win.ttf', '/home/u/Posix.otf', 'Bare.woff2']) {
+    for (const [payload, name] of [
+      ['C:\\Fonts\\Win.ttf', 'Win.ttf'],
+      ['/home/u/Posix.otf', 'Posix.otf'],
+      ['Bare.woff2', 'Bare.woff2']
+    ]) {
       await session.bridge!.emit('font-open-requested', payload);
+      await expect.poll(() => toastTexts(session!)).toContain(`Opened font ${name}`);
     }
-    await expect.poll(() => toastTexts(session!)).toEqual(
-      expect.arrayContaining([expect.stringContaining('Win.ttf'), expect.stringContaining('Posix.otf'), expect.stringContaining('Bare.woff2')])
-    );
     expect(await session.page.getAttribute('[data-view]', 'data-view')).toBe('viewer');
   });
 
   it.each([
-    [1, 'Library scanned6 fonts indexed across 3 families. 1 file could not be parsed.'],
-    [2, 'Library scanned6 fonts indexed across 3 families. 2 files could not be parsed.'],
-    [0, 'Library scanned6 fonts indexed across 3 families.']
+    [1, 'Library scanned 6 fonts indexed across 3 families. 1 file could not be parsed.'],
+    [2, 'Library scanned 6 fonts indexed across 3 families. 2 files could not be parsed.'],
+    [0, 'Library scanned 6 fonts indexed across 3 families.']
   ])('a scan with %d failed files', async (failed, text) => {
     session = await openApp({ replies: { scan_library: { total: 6, added: 6, updated: 0, failed } } });
     await settled(session);
     await session.page.getByText('Rescan library').click();
-    await expect.poll(async () => (await toastTexts(session!)).map((t) => t.replace(/\n/g, ''))).toEqual([text]);
+    await expect.poll(() => toastTexts(session!)).toEqual([text]);
   });
 
   it('a failed scan shows one toast and the banner; Dismiss adds none', async () => {
@@ -90,7 +94,7 @@ describe('toasts', () => {
     await session.screenshot('scan-failed');
     await session.page.getByText('Dismiss').click();
     await session.page.waitForTimeout(300);
-    expect((await toastTexts(session)).map((t) => t.replace(/\n/g, ''))).toEqual(['Scan faileddatabase error: disk full']);
+    expect(await toastTexts(session)).toEqual(['Scan failed database error: disk full']);
     expect(await session.page.getByText('Dismiss').count()).toBe(0);
   });
 });
