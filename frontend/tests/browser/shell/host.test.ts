@@ -1,7 +1,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import type { Session } from '../../support/browser';
+import { fixtureRecords, type Session } from '../../support/browser';
 import { appBridge, openApp, settled } from '../../support/app';
 import { paths } from '../../support/paths';
 
@@ -75,14 +75,18 @@ describe('toasts', () => {
   });
 
   it.each([
-    [1, 'Library scanned 6 fonts indexed across 3 families. 1 file could not be parsed.'],
-    [2, 'Library scanned 6 fonts indexed across 3 families. 2 files could not be parsed.'],
-    [0, 'Library scanned 6 fonts indexed across 3 families.']
-  ])('a scan with %d failed files', async (failed, text) => {
-    session = await openApp({ replies: { scan_library: { total: 6, added: 6, updated: 0, failed } } });
+    [1, ' 1 file could not be parsed.'],
+    [2, ' 2 files could not be parsed.'],
+    [0, '']
+  ])('a scan with %d failed files', async (failed, tail) => {
+    const fonts = fixtureRecords();
+    const families = new Set(fonts.map((f) => f.familyName)).size;
+    session = await openApp({ replies: { scan_library: { total: fonts.length, added: fonts.length, updated: 0, failed } } });
     await settled(session);
     await session.page.getByText('Rescan library').click();
-    await expect.poll(() => toastTexts(session!)).toEqual([text]);
+    await expect
+      .poll(() => toastTexts(session!))
+      .toEqual([`Library scanned ${fonts.length} fonts indexed across ${families} families.${tail}`]);
   });
 
   it('a failed scan shows one toast and the banner; Dismiss adds none', async () => {
