@@ -2,9 +2,10 @@
 """Start to first paint of the real window.
 
 Launches build/zelk through WebKitWebDriver several times, each with fresh temp folders, and
-prints the time from the launch request to the page's first contentful paint.
+prints the time from the launch request to the page's first contentful paint; then the same for
+a bare WebKitGTK window with a tiny page (build/bench/zelk_bare_webview), and the ratio.
 
-    bench/startup_paint.py [--runs N] [--app PATH]
+    bench/startup_paint.py [--runs N] [--app PATH] [--bare PATH]
 
 Without a display it re-runs itself under dbus-run-session and xvfb-run.
 """
@@ -82,15 +83,20 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
+    parser.add_argument("--bare", default=os.path.join(ROOT, "build", "bench", "zelk_bare_webview"))
     args = parser.parse_args()
     if not os.environ.get("DISPLAY") and not os.environ.get("ZELK_BENCH_WRAPPED"):
         env = dict(os.environ, ZELK_BENCH_WRAPPED="1")
         cmd = ["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", sys.executable,
                os.path.abspath(__file__)] + sys.argv[1:]
         sys.exit(subprocess.call(cmd, env=env, stderr=subprocess.DEVNULL))
-    times = [one_run(args.app) for _ in range(args.runs)]
-    print(f"start to first paint over {len(times)} runs: median {statistics.median(times):.0f} ms, "
-          f"min {min(times):.0f} ms, max {max(times):.0f} ms")
+    medians = []
+    for name, binary in (("zelk", args.app), ("bare WebKitGTK page", args.bare)):
+        times = [one_run(binary) for _ in range(args.runs)]
+        medians.append(statistics.median(times))
+        print(f"{name}: start to first paint over {len(times)} runs: median {medians[-1]:.0f} ms, "
+              f"min {min(times):.0f} ms, max {max(times):.0f} ms")
+    print(f"ratio zelk / bare page: {medians[0] / medians[1]:.2f}x")
 
 
 if __name__ == "__main__":
