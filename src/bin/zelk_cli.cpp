@@ -8,6 +8,9 @@
 #include "app/cli_parse.h"
 #include "app/bounded_json.h"
 #include "app/command_table.h"
+#include "app/context.h"
+#include "app/csp.h"
+#include "app/embedded_assets.h"
 #include "app/headless.h"
 #include "app/logging.h"
 #include "app/panic.h"
@@ -27,12 +30,14 @@ private:
 };
 
 int usage() {
-    std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'\n"
-                 "       zelk-cli parse FILE\n";
+    std::cerr << "usage: zelk-cli --data-dir DIR [--connect-to HOST:PORT:HOST:PORT]... [--cacert FILE] invoke NAME 'JSON'\n"
+                 "       zelk-cli parse FILE\n"
+                 "       zelk-cli document [PATH]\n";
     return 2;
 }
 
-int invoke(const std::filesystem::path& data_dir, const std::string& name, const std::string& payload_text) {
+int invoke(const std::filesystem::path& data_dir, const zelk::security::Transport& transport, const std::string& name,
+           const std::string& payload_text) {
     zelk::app::init_logging({.log_dir = data_dir / "logs", .to_stdout = false});
     auto payload = zelk::app::parse_json_bounded<zelk::Json>(payload_text);
     if (!payload.ok()) {
@@ -44,6 +49,7 @@ int invoke(const std::filesystem::path& data_dir, const std::string& name, const
         std::cerr << state.error().display() << '\n';
         return 1;
     }
+    state.value().app.transport = transport;
     auto dispatcher = zelk::app::build_dispatcher();
     auto reply = dispatcher.invoke(name, payload.value(), state.value());
     if (!reply.ok) {
@@ -54,25 +60,53 @@ int invoke(const std::filesystem::path& data_dir, const std::string& name, const
     return 0;
 }
 
+// The embedded document at PATH as the window receives it: {"html", "policy"}, so that test
+// servers send the very policy the shell sends.
+int document(const std::string& path) {
+    const auto& assets = zelk::app::embedded_assets();
+    auto context = zelk::app::build_context(assets);
+    auto resolved = zelk::app::resolve_asset(assets, path);
+    if (!resolved) {
+        std::cerr << "no document at " << path << '\n';
+        return 1;
+    }
+    auto doc = zelk::app::complete_document(std::move(resolved->bytes),
+                                            context.settings.security.content_security_policy,
+                                            assets.hash_sources(resolved->path), zelk::app::random_nonce);
+    std::cout << zelk::Json{{"html", doc.html}, {"policy", doc.policy}}.dump(-1, ' ', false,
+                                                                            zelk::Json::error_handler_t::replace)
+              << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     zelk::app::install_panic_hook();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path data_dir;
+    // Sends service hosts elsewhere (a local test server) and trusts its CA; for tests and benchmarks.
+    zelk::security::Transport transport;
     size_t i = 0;
-    if (i + 1 < args.size() && args[i] == "--data-dir") {
-        data_dir = args[i + 1];
+    while (i + 1 < args.size() && args[i].starts_with("--")) {
+        if (args[i] == "--data-dir") data_dir = args[i + 1];
+        else if (args[i] == "--connect-to") transport.connect_to.push_back(args[i + 1]);
+        else if (args[i] == "--cacert") transport.ca_file = args[i + 1];
+        else return usage();
         i += 2;
     }
     if (i < args.size() && args[i] == "parse") {
         if (i + 2 != args.size()) return usage();
         return zelk::app::run_parse(args[i + 1], std::cout, std::cerr);
     }
+    if (i < args.size() && args[i] == "document") {
+        if (i + 2 < args.size()) return usage();
+        return document(i + 1 < args.size() ? args[i + 1] : "/index.html");
+    }
     if (i < args.size() && args[i] == "invoke") {
         if (data_dir.empty() || i + 1 >= args.size()) return usage();
         std::string payload = i + 2 < args.size() ? args[i + 2] : "{}";
-        return invoke(data_dir, args[i + 1], payload);
+        return invoke(data_dir, transport, args[i + 1], payload);
     }
     return usage();
 }
