@@ -2,13 +2,14 @@
 """Start to first paint of the real window.
 
 Launches build/zelk through WebKitWebDriver several times, each with fresh temp folders, and
-prints the time from the launch request to the page's first contentful paint.
+prints the time from the launch request to the page's first contentful paint; then the same for
+a bare WebKitGTK window with a tiny page (build/bench/zelk_bare_webview), and the ratio.
 
-    bench/startup_paint.py [--runs N] [--app PATH] [--data DIR]
+    bench/startup_paint.py [--runs N] [--app PATH] [--bare PATH] [--data DIR]
 
---data starts every run on a fresh copy of the application-data folder DIR (the folder that
-holds zelk.db), so start-up can be timed with a big catalog; without it the run starts as a
-first start does, indexing the system fonts before the window shows.
+--data starts every zelk run on a fresh copy of the application-data folder DIR (the folder
+that holds zelk.db), so start-up can be timed with a big catalog; without it the run starts as
+a first start does, indexing the system fonts before the window shows.
 
 Without a display it re-runs itself under dbus-run-session and xvfb-run.
 """
@@ -91,12 +92,17 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
-    parser.add_argument("--data", help="application-data folder to start on (copied for each run)")
+    parser.add_argument("--bare", default=os.path.join(ROOT, "build", "bench", "zelk_bare_webview"))
+    parser.add_argument("--data", help="application-data folder zelk starts on (copied for each run)")
     args = parser.parse_args()
     rerun_with_display()
-    times = [one_run(args.app, args.data) for _ in range(args.runs)]
-    print(f"start to first paint over {len(times)} runs: median {statistics.median(times):.0f} ms, "
-          f"min {min(times):.0f} ms, max {max(times):.0f} ms")
+    medians = []
+    for name, binary, data in (("zelk", args.app, args.data), ("bare WebKitGTK page", args.bare, None)):
+        times = [one_run(binary, data) for _ in range(args.runs)]
+        medians.append(statistics.median(times))
+        print(f"{name}: start to first paint over {len(times)} runs: median {medians[-1]:.0f} ms, "
+              f"min {min(times):.0f} ms, max {max(times):.0f} ms")
+    print(f"ratio zelk / bare page: {medians[0] / medians[1]:.2f}x")
 
 
 def rerun_with_display():

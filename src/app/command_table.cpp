@@ -6,6 +6,7 @@
 #include "commands/duplicate_commands.h"
 #include "commands/glyph_commands.h"
 #include "commands/library_commands.h"
+#include "commands/profile_commands.h"
 #include "commands/license_commands.h"
 #include "commands/scan_commands.h"
 #include "commands/settings_commands.h"
@@ -20,6 +21,7 @@ commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
     commands::register_activation_commands(d);
+    commands::register_profile_commands(d);
     commands::register_license_commands(d);
     commands::register_scan_commands(d);
     commands::register_source_commands(d);

@@ -14,6 +14,7 @@
 #include "app/headless.h"
 #include "app/logging.h"
 #include "app/panic.h"
+#include "platform/bridge_script.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ private:
 int usage() {
     std::cerr << "usage: zelk-cli --data-dir DIR [--connect-to HOST:PORT:HOST:PORT]... [--cacert FILE] invoke NAME 'JSON'\n"
                  "       zelk-cli parse FILE\n"
-                 "       zelk-cli document [PATH]\n";
+                 "       zelk-cli document [PATH]\n"
+                 "       zelk-cli bridge-script\n";
     return 2;
 }
 
@@ -98,6 +100,11 @@ int main(int argc, char** argv) {
     if (i < args.size() && args[i] == "parse") {
         if (i + 2 != args.size()) return usage();
         return zelk::app::run_parse(args[i + 1], std::cout, std::cerr);
+    }
+    // The script the window injects before any page script, for browser tests of its behaviour.
+    if (i + 1 == args.size() && args[i] == "bridge-script") {
+        std::cout << zelk::platform::bridge_script();
+        return 0;
     }
     if (i < args.size() && args[i] == "document") {
         if (i + 2 < args.size()) return usage();

@@ -46,11 +46,12 @@ bool gui_available() {
     return std::getenv("DISPLAY") && run_process({"/bin/sh", "-c", "command -v WebKitWebDriver"}).exit_code == 0;
 }
 
+// Waits for the page's frame to come up, then asks the bridge for its ping reply.
 Json wait_for_ping(WebDriverSession& wd) {
     for (int i = 0; i < 300; ++i) {
-        Json v = wd.execute("const e = document.getElementById('ping-reply');"
-                            "return e && e.textContent !== '…' ? e.textContent : null;");
-        if (v.is_string()) return v;
+        Json v = wd.execute("return document.querySelector('nav[aria-label=\"Views\"]') ? true : null;");
+        if (v == true)
+            return wd.execute_async("const done = arguments[0]; window.__ZELK__.invoke('ping').then(done, done);");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return nullptr;
