@@ -5,6 +5,7 @@
 #include "commands/design_audit_commands.h"
 #include "commands/duplicate_commands.h"
 #include "commands/glyph_commands.h"
+#include "commands/shaping_commands.h"
 #include "commands/library_commands.h"
 #include "commands/profile_commands.h"
 #include "commands/license_commands.h"
@@ -33,6 +34,7 @@ commands::Dispatcher build_dispatcher() {
     commands::register_collection_commands(d);
     commands::register_tag_commands(d);
     commands::register_glyph_commands(d);
+    commands::register_shaping_commands(d);
     return d;
 }
 
