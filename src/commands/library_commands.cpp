@@ -19,8 +19,7 @@ Result<std::string> list_fonts(CommandContext& c) {
     auto license_type = c.opt_arg<std::string>("licenseType");
     auto limit = c.opt_arg<std::int64_t>("limit");
     auto offset = c.opt_arg<std::int64_t>("offset");
-    ZELK_TRY(auto fonts, db::list_fonts(c.db(), query, category, family, license_type, limit, offset));
-    return db::fonts_json_text(fonts);
+    return db::list_fonts_json(c.db(), query, category, family, license_type, limit, offset);
 }
 
 Result<std::string> get_font(CommandContext& c) {

@@ -166,13 +166,18 @@ AppError Statement::wrong_type(int col) const {
                                           kTypeNames[column_type(col)], col, name ? name : "?"));
 }
 
-Result<std::string> Statement::get_text(int col) const {
+Result<std::string_view> Statement::get_text_view(int col) const {
     if (column_type(col) != SQLITE_TEXT) return wrong_type(col);
     auto view = column_text_view(col);
     if (!is_valid_utf8(view)) {
         const char* name = sqlite3_column_name(stmt_, col);
         return AppError::database(fmt::format("invalid UTF-8 text at index {}, name {}", col, name ? name : "?"));
     }
+    return view;
+}
+
+Result<std::string> Statement::get_text(int col) const {
+    ZELK_TRY(auto view, get_text_view(col));
     return std::string(view);
 }
 

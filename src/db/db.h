@@ -35,7 +35,7 @@ struct sqlite3_stmt;
 
 namespace zelk::db {
 
-inline constexpr std::uint32_t SCHEMA_VERSION = 4;
+inline constexpr std::uint32_t SCHEMA_VERSION = 5;
 // Every table and index except idx_fonts_license_type (created after the migrations, because
 // older catalogs only get the column during them).
 extern const char* const SCHEMA_SQL;
@@ -83,6 +83,7 @@ public:
     // Typed reads for rows: the stored class must match (TEXT, INTEGER, BLOB; REAL also takes an
     // INTEGER), texts must be valid UTF-8, else AppError::database naming the column.
     Result<std::string> get_text(int col) const;
+    Result<std::string_view> get_text_view(int col) const;  // valid until the next step/reset
     Result<std::string> get_optional_text(int col) const;  // NULL gives ""
     Result<std::int64_t> get_int64(int col) const;
     Result<double> get_double(int col) const;

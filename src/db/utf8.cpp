@@ -1,5 +1,7 @@
 #include "db/utf8.h"
 
+#include <cstring>
+
 namespace zelk::db {
 
 namespace {
@@ -41,6 +43,12 @@ Sequence scan(std::string_view s, std::size_t i) {
 
 bool is_valid_utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
+        // Eight ASCII bytes at a time: most catalog text is ASCII.
+        std::uint64_t word;
+        if (i + 8 <= text.size() && (std::memcpy(&word, text.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
         auto seq = scan(text, i);
         if (!seq.valid) return false;
         i += seq.length;
