@@ -12,9 +12,11 @@ apt_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 webkit2gtk-driver
   python3-fonttools chromium openssl
-  fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji
+  # reference tools and data the shaping and health tests compare against
+  unicode-data libharfbuzz-bin opentype-sanitizer
+  fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji fonts-noto-core
   # with the above, the font corpus of bench/scan_bench.cpp; tests never need these
-  fonts-noto-core fonts-noto-cjk fonts-liberation2
+  fonts-noto-cjk fonts-liberation2
 )
 
 missing=()

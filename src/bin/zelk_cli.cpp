@@ -8,6 +8,9 @@
 #include "app/cli_parse.h"
 #include "app/bounded_json.h"
 #include "app/command_table.h"
+#include "app/context.h"
+#include "app/csp.h"
+#include "app/embedded_assets.h"
 #include "app/headless.h"
 #include "app/logging.h"
 #include "app/panic.h"
@@ -28,7 +31,8 @@ private:
 
 int usage() {
     std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'\n"
-                 "       zelk-cli parse FILE\n";
+                 "       zelk-cli parse FILE\n"
+                 "       zelk-cli document [PATH]\n";
     return 2;
 }
 
@@ -54,6 +58,25 @@ int invoke(const std::filesystem::path& data_dir, const std::string& name, const
     return 0;
 }
 
+// The embedded document at PATH as the window receives it: {"html", "policy"}, so that test
+// servers send the very policy the shell sends.
+int document(const std::string& path) {
+    const auto& assets = zelk::app::embedded_assets();
+    auto context = zelk::app::build_context(assets);
+    auto resolved = zelk::app::resolve_asset(assets, path);
+    if (!resolved) {
+        std::cerr << "no document at " << path << '\n';
+        return 1;
+    }
+    auto doc = zelk::app::complete_document(std::move(resolved->bytes),
+                                            context.settings.security.content_security_policy,
+                                            assets.hash_sources(resolved->path), zelk::app::random_nonce);
+    std::cout << zelk::Json{{"html", doc.html}, {"policy", doc.policy}}.dump(-1, ' ', false,
+                                                                            zelk::Json::error_handler_t::replace)
+              << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +91,10 @@ int main(int argc, char** argv) {
     if (i < args.size() && args[i] == "parse") {
         if (i + 2 != args.size()) return usage();
         return zelk::app::run_parse(args[i + 1], std::cout, std::cerr);
+    }
+    if (i < args.size() && args[i] == "document") {
+        if (i + 2 < args.size()) return usage();
+        return document(i + 1 < args.size() ? args[i + 1] : "/index.html");
     }
     if (i < args.size() && args[i] == "invoke") {
         if (data_dir.empty() || i + 1 >= args.size()) return usage();
