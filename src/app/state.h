@@ -6,6 +6,7 @@
 #include "app/error.h"
 #include "platform/asset_scope.h"
 #include "platform/events.h"
+#include "security/https_client.h"
 
 namespace zelk::db {
 class Db;
@@ -25,6 +26,8 @@ struct AppHandle {
     std::filesystem::path resources_dir;
     std::shared_ptr<platform::EventSink> events;
     std::shared_ptr<platform::AssetScope> asset_scope = std::make_shared<platform::AssetScope>();
+    // How network requests reach the outside services; empty in the app.
+    security::Transport transport;
 
     void emit(std::string_view name, const Json& payload) const {
         if (events) events->emit(name, payload);
