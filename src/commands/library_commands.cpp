@@ -7,6 +7,7 @@
 #include "db/font_store.h"
 #include "db/library_stats.h"
 #include "db/queries.h"
+#include "font_cache/font_cache.h"
 #include "platform/reveal.h"
 #include "tray/refresh.h"
 
@@ -58,6 +59,7 @@ Result<Json> list_families(CommandContext& c) {
 Result<Json> clear_library(CommandContext& c) {
     auto guard = c.db().conn();
     ZELK_CHECK(db::clear_library(*guard));
+    font_cache::invalidate_all();
     return Json(nullptr);
 }
 
@@ -69,7 +71,7 @@ Result<Json> delete_font(CommandContext& c) {
     {
         auto guard = c.db().conn();
         ZELK_CHECK(db::delete_font(*guard, id));
-        // The font-file cache drops this id here, still under the catalog lock, once it exists.
+        font_cache::invalidate(id);
     }
     tray::refresh_menu(c.state());
     return Json(nullptr);
@@ -85,7 +87,7 @@ Result<Json> delete_fonts(CommandContext& c) {
     }();
     tray::refresh_menu(c.state());
     if (!deleted.ok()) return deleted.take_error();
-    // The font-file cache drops these ids here, after the catalog lock, once it exists.
+    for (const auto& id : ids) font_cache::invalidate(id);
     return Json(deleted.value());
 }
 
