@@ -44,7 +44,7 @@ int invoke(const std::filesystem::path& data_dir, const zelk::security::Transpor
     auto payload = zelk::app::parse_json_bounded<zelk::Json>(payload_text);
     if (!payload.ok()) {
         std::cerr << "invalid JSON payload: " << payload.error().display() << '\n';
-        return 2;
+        return 1;
     }
     auto state = zelk::app::make_headless_state(data_dir, std::make_shared<StderrEvents>());
     if (!state.ok()) {

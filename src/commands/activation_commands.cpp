@@ -111,32 +111,9 @@ Result<Json> deactivate_font(CommandContext& c) {
 
 Result<Json> deactivate_fonts(CommandContext& c) {
     auto ids = c.arg<std::vector<std::string>>("ids");
-    auto& db = c.db();
-    auto& registry = c.registry();
-
-    std::uint64_t count = 0;
-    std::unordered_set<std::string> not_held;
-    std::optional<platform::FontChangeBatch> batch(std::in_place);
-    for (const auto& id : ids) {
-        auto entry = registry.remove(id);
-        if (!entry) {
-            not_held.insert(id);
-            continue;
-        }
-        if (auto r = activation::uninstall_font(entry->font); r.ok()) {
-            ++count;
-        } else {
-            app::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
-        }
-    }
-    if (!not_held.empty()) {
-        auto wanted = [&](const std::string& row_id) { return not_held.count(row_id) != 0; };
-        ZELK_TRY(auto earlier, activation::earlier_permanent_fonts(db, wanted));
-        count += activation::unload_earlier_permanent(earlier);
-    }
-    batch.reset();
+    ZELK_TRY(auto count, unload_activations(c, ids));
     if (!ids.empty()) {
-        auto conn = db.conn();
+        auto conn = c.db().conn();
         ZELK_TRY(auto tx, db::Transaction::begin(*conn));
         for (const auto& id : ids) (void)db::delete_activation(*conn, id);
         ZELK_CHECK(tx.commit());
@@ -231,6 +208,31 @@ Result<std::uint64_t> activate_font_paths(CommandContext& c,
     }
     if (!to_record.empty()) ZELK_CHECK(record_batch(c.db(), to_record, scope));
     tray::refresh_menu(c.state());
+    return count;
+}
+
+Result<std::uint64_t> unload_activations(CommandContext& c, const std::vector<std::string>& ids) {
+    auto& registry = c.registry();
+    std::uint64_t count = 0;
+    std::unordered_set<std::string> not_held;
+    platform::FontChangeBatch batch;
+    for (const auto& id : ids) {
+        auto entry = registry.remove(id);
+        if (!entry) {
+            not_held.insert(id);
+            continue;
+        }
+        if (auto r = activation::uninstall_font(entry->font); r.ok()) {
+            ++count;
+        } else {
+            app::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
+        }
+    }
+    if (!not_held.empty()) {
+        auto wanted = [&](const std::string& row_id) { return not_held.count(row_id) != 0; };
+        ZELK_TRY(auto earlier, activation::earlier_permanent_fonts(c.db(), wanted));
+        count += activation::unload_earlier_permanent(earlier);
+    }
     return count;
 }
 

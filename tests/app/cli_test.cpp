@@ -35,7 +35,7 @@ TEST(Cli, LogsGoToTheDataDirectory) {
 TEST(Cli, MalformedPayloadIsAClearError) {
     TempDir dir;
     auto r = run_cli_invoke(dir.path(), "ping", "{not json");
-    EXPECT_NE(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("invalid JSON payload"), std::string::npos) << r.err;
 }
 
@@ -50,7 +50,7 @@ TEST(Cli, DeeplyNestedPayloadIsRefusedNotACrash) {
     // As deep as one command-line argument allows (128 KiB).
     const std::string deep = R"({"input":)" + std::string(50000, '[') + std::string(50000, ']') + "}";
     auto r = run_cli_invoke(dir.path(), "set_setting", deep);
-    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.err.find("recursion limit exceeded"), std::string::npos) << r.err;
 }
 

@@ -229,7 +229,7 @@ TEST(Db, UnopenableFileIsADatabaseError) {
     };
     const Case cases[] = {
         {dir / "junk.db", "database error: file is not a database"},
-        {dir / "missing" / "zelk.db", "database error: unable to open database file"},
+        {dir / "missing" / "zelk.db", "database error: unable to open database file (No such file or directory)"},
     };
     for (const auto& c : cases) {
         auto db = Db::open(c.path);
