@@ -71,7 +71,8 @@ describe('toasts', () => {
       await session.bridge!.emit('font-open-requested', payload);
       await expect.poll(() => toastTexts(session!)).toContain(`Opened font ${name}`);
     }
-    expect(await session.page.getAttribute('[data-view]', 'data-view')).toBe('viewer');
+    // The view switch lands after the toast when the machine is busy.
+    await expect.poll(() => session!.page.getAttribute('[data-view]', 'data-view')).toBe('viewer');
   });
 
   it.each([
