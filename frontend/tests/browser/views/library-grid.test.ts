@@ -27,11 +27,11 @@ describe('library grid', () => {
       await expect.poll(() => columns(session!)).toBe(expected);
     }
     const view = await grid(session).evaluate((el) => ({ height: el.clientHeight, scrollHeight: el.scrollHeight }));
-    expect(view.scrollHeight).toBe(Math.ceil(50_000 / 4) * 170);
+    expect(await grid(session).evaluate((el) => (el.firstElementChild as HTMLElement).offsetHeight)).toBe(Math.ceil(50_000 / 4) * 170);
     for (const top of [170 * 3 + 40, 1_000_000, view.scrollHeight - view.height]) {
       await grid(session).evaluate((el, t) => (el.scrollTop = t), top);
       const first = Math.max(0, Math.floor(top / 170) - 2);
-      await expect.poll(() => session!.page.$eval('[data-font-grid] [role="row"]', (el) => (el as HTMLElement).style.top)).toBe(`${first * 170}px`);
+      await expect.poll(() => session!.page.$eval('[data-font-grid] [role="row"]', (el) => (el as HTMLElement).offsetTop)).toBe(first * 170);
       const visibleRows = Math.floor((top + view.height - 1) / 170) - Math.floor(top / 170) + 1;
       expect(await cards(session).count()).toBeLessThanOrEqual((visibleRows + 4) * 4);
       expect((await cardIds(session))[0]).toBe(fonts[first * 4].id);

@@ -39,8 +39,8 @@ describe('collections rail', () => {
     expect(await comparisonCount(session)).toBe('4 in comparison');
 
     await session.page.getByPlaceholder('Search fonts…').fill(fonts[0].familyName);
-    await expect.poll(() => cardIds(session!)).not.toHaveLength(12);
-    const searched = (await cardIds(session)).length;
+    const searched = fonts.filter((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase().includes(fonts[0].familyName.toLowerCase())).length;
+    await expect.poll(() => session!.page.locator('[data-library-count]').textContent()).toBe(`· ${searched} fonts`);
     await session.page.locator('[data-collection="1"]').click();
     await expect.poll(() => cardIds(session!)).toEqual([fonts[3].id]);
     await session.page.getByLabel('Table view (metadata)').click();
