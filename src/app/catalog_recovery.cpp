@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "app/identity.h"
-#include "app/logging.h"
+#include "base/identity.h"
+#include "base/logging.h"
 #include "db/db.h"
 
 namespace zelk::app {
@@ -13,7 +13,7 @@ Result<std::shared_ptr<db::Db>> open_or_recreate_catalog(const fs::path& dir) {
     const fs::path file = dir / "zelk.db";
     auto first = db::Db::open(file);
     if (first.ok()) return first;
-    log_error(kAppTarget, "catalog database open failed: {}; backing up and recreating", first.error().display());
+    base::log_error(base::kAppTarget, "catalog database open failed: {}; backing up and recreating", first.error().display());
 
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch())
@@ -25,7 +25,7 @@ Result<std::shared_ptr<db::Db>> open_or_recreate_catalog(const fs::path& dir) {
 
     auto second = db::Db::open(file);
     if (second.ok()) return second;
-    log_error(kAppTarget, "catalog database recreation failed: {}", second.error().display());
+    base::log_error(base::kAppTarget, "catalog database recreation failed: {}", second.error().display());
     return AppError::message("ZELK could not open or recreate its catalog database. Check permissions in: " +
                              dir.string());
 }

@@ -1,17 +1,17 @@
 #pragma once
 // The window's application state and the start-up routine that runs before the window shows.
-#include "app/context.h"
-#include "app/state.h"
+#include "shell/context.h"
+#include "commands/app_state.h"
 
 namespace zelk::app {
 
 // Folders resolved as the desktop program uses them, and the asset scope's fixed grants.
-AppState make_desktop_state(const AppContext& context);
+commands::AppState make_desktop_state(const shell::AppContext& context);
 
 // Runs once the window exists and before it is shown. Each further start-up step (catalog,
 // first-run source, asset grants, re-activation, tray, models, sync watcher) goes here in
 // order; a step that may fail logs and goes on, and only an error returned from here stops
 // start-up.
-Status setup_app(AppState& state);
+Status setup_app(commands::AppState& state);
 
 }  // namespace zelk::app

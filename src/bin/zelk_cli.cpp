@@ -1,16 +1,17 @@
 // Developer and test driver: runs commands through the real dispatcher without a window.
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/cli_parse.h"
-#include "app/bounded_json.h"
 #include "app/command_table.h"
 #include "app/headless.h"
-#include "app/logging.h"
-#include "app/panic.h"
+#include "base/bounded_json.h"
+#include "base/logging.h"
+#include "base/panic.h"
 
 namespace {
 
@@ -27,14 +28,14 @@ private:
 };
 
 int usage() {
-    std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'\n"
+    std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'|-\n"
                  "       zelk-cli parse FILE\n";
     return 2;
 }
 
 int invoke(const std::filesystem::path& data_dir, const std::string& name, const std::string& payload_text) {
-    zelk::app::init_logging({.log_dir = data_dir / "logs", .to_stdout = false});
-    auto payload = zelk::app::parse_json_bounded<zelk::Json>(payload_text);
+    zelk::base::init_logging({.log_dir = data_dir / "logs", .to_stdout = false});
+    auto payload = zelk::base::parse_json_bounded<zelk::Json>(payload_text);
     if (!payload.ok()) {
         std::cerr << "invalid JSON payload: " << payload.error().display() << '\n';
         return 2;
@@ -57,7 +58,7 @@ int invoke(const std::filesystem::path& data_dir, const std::string& name, const
 }  // namespace
 
 int main(int argc, char** argv) {
-    zelk::app::install_panic_hook();
+    zelk::base::install_panic_hook();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path data_dir;
     size_t i = 0;
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     if (i < args.size() && args[i] == "invoke") {
         if (data_dir.empty() || i + 1 >= args.size()) return usage();
         std::string payload = i + 2 < args.size() ? args[i + 2] : "{}";
+        // "-": the payload comes on standard input, which has no size limit an argument has.
+        if (payload == "-") payload.assign(std::istreambuf_iterator<char>(std::cin), {});
         return invoke(data_dir, args[i + 1], payload);
     }
     return usage();

@@ -8,7 +8,7 @@
 
 #include "activation/active_set.h"
 #include "activation/registry.h"
-#include "app/logging.h"
+#include "base/logging.h"
 #include "db/activation_rows.h"
 #include "db/font_store.h"
 #include "platform/font_change.h"
@@ -45,7 +45,7 @@ void register_activation(Registry& registry, const std::string& id, ActiveFont f
     registry.insert(id, std::move(font), scope);
     if (replaced && replaced->font.scope != scope) {
         if (auto r = activation::uninstall_font(replaced->font); !r.ok()) {
-            app::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
+            base::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
         }
     }
 }
@@ -152,7 +152,7 @@ Result<Json> deactivate_fonts(CommandContext& c) {
         if (auto r = activation::uninstall_font(entry->font); r.ok()) {
             ++count;
         } else {
-            app::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
+            base::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
         }
     }
     if (!not_held.empty()) {
@@ -189,7 +189,7 @@ Result<Json> deactivate_all_fonts(CommandContext& c) {
         if (auto r = activation::uninstall_font(entry->font); r.ok()) {
             ++count;
         } else {
-            app::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
+            base::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
         }
     }
     if (include_permanent) {
@@ -247,7 +247,7 @@ Result<std::uint64_t> activate_font_paths(CommandContext& c,
         for (const auto& [id, path] : fonts) {
             auto font = activation::install_font(id, path, scope);
             if (!font.ok()) {
-                app::log_warn(kTarget, "activate {} failed: {}", id, font.error().display());
+                base::log_warn(kTarget, "activate {} failed: {}", id, font.error().display());
                 continue;
             }
             register_activation(registry, id, std::move(font).value());

@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "app/sha256.h"
-#include "db/utf8.h"
+#include "base/sha256.h"
+#include "base/utf8.h"
 
 namespace zelk::commands {
 namespace {
@@ -54,7 +54,7 @@ Result<std::string> write_temp_copy(const fs::path& source, const fs::path& dir,
     temp.path = pattern;
     ::fchmod(out.fd, 0644);
 
-    app::Sha256 sha;
+    base::Sha256 sha;
     std::vector<std::uint8_t> chunk(1 << 20);
     for (;;) {
         ssize_t n = ::read(in.fd, chunk.data(), chunk.size());
@@ -90,13 +90,13 @@ Result<bool> rename_no_replace(const fs::path& from, const fs::path& dest) {
 bool holds_font(const fs::path& candidate, const std::string& sha256) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(candidate, ec))) return false;
-    auto digest = app::file_sha256_hex(candidate);
+    auto digest = base::file_sha256_hex(candidate);
     return digest.ok() && digest.value() == sha256;
 }
 
 }  // namespace
 
-Result<fs::path> vault_folder(const app::AppHandle& app) {
+Result<fs::path> vault_folder(const platform::AppHandle& app) {
     if (!app.app_data_dir.ok()) {
         return AppError::message("app data dir unavailable: " + app.app_data_dir.error().display());
     }
@@ -107,9 +107,9 @@ Result<fs::path> vault_folder(const app::AppHandle& app) {
     return dir;
 }
 
-Result<std::string> vault_dir(const app::AppHandle& app) {
+Result<std::string> vault_dir(const platform::AppHandle& app) {
     ZELK_TRY(auto dir, vault_folder(app));
-    return db::lossy_utf8(dir.native());
+    return base::lossy_utf8(dir.native());
 }
 
 Result<fs::path> copy_font_into_vault(const fs::path& vault, const fs::path& source, const std::string& file_name,
@@ -125,7 +125,7 @@ Result<fs::path> copy_font_into_vault(const fs::path& vault, const fs::path& sou
         if (temp.path.empty()) {
             ZELK_TRY(auto copied_sha, write_temp_copy(source, vault, file_name, temp));
             if (copied_sha != sha256) {
-                return AppError::message("font file changed since it was indexed: " + db::lossy_utf8(source.native()));
+                return AppError::message("font file changed since it was indexed: " + base::lossy_utf8(source.native()));
             }
         }
         ZELK_TRY(bool moved, rename_no_replace(temp.path, dest));

@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
-#include "app/logging.h"
-#include "app/panic.h"
-#include "db/utf8.h"
+#include "base/logging.h"
+#include "base/panic.h"
+#include "base/utf8.h"
 
 namespace zelk::db {
 
@@ -49,7 +49,7 @@ Status configure_and_migrate(Connection& conn) {
             if (!exists) ZELK_CHECK(conn.exec(column.sql));
         }
         ZELK_CHECK(conn.exec(fmt::format("PRAGMA user_version = {}", SCHEMA_VERSION)));
-        app::log_info(kLogTarget, "migrated catalog schema to version {}", SCHEMA_VERSION);
+        base::log_info(kLogTarget, "migrated catalog schema to version {}", SCHEMA_VERSION);
     }
     return conn.exec("CREATE INDEX IF NOT EXISTS idx_fonts_license_type ON fonts(license_type)");
 }
@@ -122,7 +122,7 @@ Result<bool> Statement::step() {
 Status Statement::exec() {
     for (;;) {
         ZELK_TRY(bool row, step());
-        if (!row) return app::ok_status();
+        if (!row) return base::ok_status();
     }
 }
 
@@ -169,7 +169,7 @@ AppError Statement::wrong_type(int col) const {
 Result<std::string> Statement::get_text(int col) const {
     if (column_type(col) != SQLITE_TEXT) return wrong_type(col);
     auto view = column_text_view(col);
-    if (!is_valid_utf8(view)) {
+    if (!base::is_valid_utf8(view)) {
         const char* name = sqlite3_column_name(stmt_, col);
         return AppError::database(fmt::format("invalid UTF-8 text at index {}, name {}", col, name ? name : "?"));
     }
@@ -213,7 +213,7 @@ Result<Statement> Connection::prepare(std::string_view sql) {
 Status Connection::exec(const std::string& sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
-    if (rc == SQLITE_OK) return app::ok_status();
+    if (rc == SQLITE_OK) return base::ok_status();
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
     return AppError::database(std::move(text));
@@ -250,7 +250,7 @@ void Transaction::rollback() {
     open_ = false;
     if (!conn_.autocommit()) {
         auto status = conn_.exec("ROLLBACK");
-        if (!status.ok()) app::log_error(kLogTarget, "rollback failed: {}", status.error().detail);
+        if (!status.ok()) base::log_error(kLogTarget, "rollback failed: {}", status.error().detail);
     }
 }
 
@@ -285,7 +285,7 @@ DbGuard Db::conn() {
     std::unique_lock lock(mutex_);
     if (poisoned_) {
         lock.unlock();
-        app::panic("db mutex poisoned");
+        base::panic("db mutex poisoned");
     }
     return DbGuard(*this, std::move(lock));
 }

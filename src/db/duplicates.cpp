@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "db/font_json.h"
 #include "db/font_store.h"
 
@@ -39,7 +39,7 @@ Status add_exact_groups(Connection& conn, std::vector<DuplicateGroup>& groups) {
         if (fonts.size() < 2) continue;
         groups.push_back({std::move(hash), "exact", std::move(fonts)});
     }
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status add_near_groups(Connection& conn, std::vector<DuplicateGroup>& groups) {
@@ -68,7 +68,7 @@ Status add_near_groups(Connection& conn, std::vector<DuplicateGroup>& groups) {
         if (fonts.size() < 2) continue;
         groups.push_back({sig.family + "/" + sig.style, "near", std::move(fonts)});
     }
-    return app::ok_status();
+    return base::ok_status();
 }
 
 }  // namespace

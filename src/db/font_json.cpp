@@ -5,7 +5,7 @@
 
 #include "db/json_reader.h"
 #include "db/json_writer.h"
-#include "db/utf8.h"
+#include "base/utf8.h"
 
 namespace zelk::db {
 
@@ -157,7 +157,7 @@ Status read_fields(JsonReader& r, const std::array<std::string_view, N>& keys, s
     for (std::size_t i = 0; i < N; ++i)
         if (!(seen & (1u << i)) && !(optional_mask & (1u << i)))
             return AppError::serialization("missing field `" + std::string(keys[i]) + "`");
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status read(JsonReader& r, std::uint32_t& out) { return r.read_u32(out); }
@@ -190,7 +190,7 @@ Status read(JsonReader& r, std::pair<std::string, float>& out) {
         }
     }));
     if (index != 2) return r.fail("invalid length, expected a tuple of size 2");
-    return app::ok_status();
+    return base::ok_status();
 }
 
 template <typename T>
@@ -200,7 +200,7 @@ Status read(JsonReader& r, std::vector<T>& out) {
         T item{};
         ZELK_CHECK(read(r, item));
         out.push_back(std::move(item));
-        return app::ok_status();
+        return base::ok_status();
     });
 }
 

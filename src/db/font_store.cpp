@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 
 #include "db/font_json.h"
-#include "db/utf8.h"
+#include "base/utf8.h"
 
 namespace zelk::db {
 
@@ -36,7 +36,7 @@ Result<float> get_f32(const Statement& row, int col) {
 }
 
 std::vector<std::string> split_scripts(std::span<const std::uint8_t> bytes) {
-    std::string text = lossy_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    std::string text = base::lossy_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     std::vector<std::string> names;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -133,9 +133,9 @@ Status upsert_font(Statement& st, const FontRecord& f) {
                                   &f.manufacturer,   &f.designer,   &f.license,         &f.version,
                                   &f.license_url,    &f.license_type, &f.origin};
     for (int col = 0; col < 15; ++col)
-        if (!is_valid_utf8(*texts[col]))
+        if (!base::is_valid_utf8(*texts[col]))
             return AppError::database(fmt::format("invalid UTF-8 text in {}", kTextColumnNames[col]));
-    if (!is_valid_utf8(f.indexed_at)) return AppError::database("invalid UTF-8 text in indexed_at");
+    if (!base::is_valid_utf8(f.indexed_at)) return AppError::database("invalid UTF-8 text in indexed_at");
 
     st.reset();
     st.clear_bindings();

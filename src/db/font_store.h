@@ -4,7 +4,7 @@
 // through font_from_row.
 #include <string_view>
 
-#include "app/error.h"
+#include "base/error.h"
 #include "db/db.h"
 #include "db/font_record.h"
 

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "db/font_store.h"
-#include "db/utf8.h"
+#include "base/utf8.h"
 #include "index/font_files.h"
 
 namespace zelk::index {
@@ -20,14 +20,14 @@ Status write_records(db::Db& db, const std::vector<db::FontRecord>& records) {
     auto upsert = db::prepare_upsert_font(*guard);
     for (const auto& record : records) {
         Status written = upsert.ok() ? db::upsert_font(upsert.value(), record) : Status(upsert.error());
-        if (!written.ok()) app::log_warn(kTarget, "upsert failed for {}: {}", record.id, written.error().display());
+        if (!written.ok()) base::log_warn(kTarget, "upsert failed for {}: {}", record.id, written.error().display());
     }
     return tx.commit();
 }
 
 }  // namespace
 
-Result<ScanResult> scan_library(db::Db& db, const app::AppHandle& app, const FaceParser& parser) {
+Result<ScanResult> scan_library(db::Db& db, const platform::AppHandle& app, const FaceParser& parser) {
     std::vector<db::Source> sources;
     {
         auto guard = db.conn();
@@ -40,7 +40,7 @@ Result<ScanResult> scan_library(db::Db& db, const app::AppHandle& app, const Fac
     std::atomic<std::uint64_t> started{0};
     auto parsed = parse_files(files, parser, [&](const fs::path& path) {
         std::uint64_t n = started.fetch_add(1) + 1;
-        emit_scan_progress(app, {n, 0, 0, total, db::lossy_utf8(path.native())});
+        emit_scan_progress(app, {n, 0, 0, total, base::lossy_utf8(path.native())});
     });
     ZELK_CHECK(write_records(db, parsed.records));
 

@@ -9,7 +9,7 @@
 #include "activation/close.h"
 #include "activation/reactivate.h"
 #include "activation/registry.h"
-#include "app/json.h"
+#include "base/json.h"
 #include "db/activation_rows.h"
 #include "db/db.h"
 #include "db/font_store.h"
@@ -32,7 +32,7 @@ protected:
         state_.db = db.value();
         state_.registry = std::make_shared<activation::Registry>();
         register_activation_commands(dispatcher_);
-        tray::set_refresh_hook([this](app::AppState&) { ++refreshes_; });
+        tray::set_refresh_hook([this](commands::AppState&) { ++refreshes_; });
     }
     void TearDown() override { tray::set_refresh_hook({}); }
 
@@ -79,7 +79,7 @@ protected:
     }
 
     test::FontEnv env_;
-    app::AppState state_;
+    commands::AppState state_;
     Dispatcher dispatcher_;
     int refreshes_ = 0;
     int fonts_ = 0;

@@ -1,0 +1,41 @@
+#pragma once
+// The one leveled logger: standard output plus ZELK.log, targets are module paths.
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace zelk::base {
+
+enum class LogLevel { Error, Warn, Info };
+
+struct LogSettings {
+    std::filesystem::path log_dir;  // empty: no file target
+    bool to_stdout = true;
+    std::uintmax_t max_file_bytes = 2'000'000;
+};
+
+inline constexpr std::string_view kLogFileName = "ZELK.log";
+
+// Replaces any earlier set-up; records written before the first call go to standard output.
+void init_logging(const LogSettings& settings);
+std::filesystem::path log_file_path();
+void flush_logs();
+
+void write_log(LogLevel level, std::string_view target, std::string_view message);
+
+template <typename... Args>
+void log_info(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
+    write_log(LogLevel::Info, target, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void log_warn(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
+    write_log(LogLevel::Warn, target, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void log_error(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
+    write_log(LogLevel::Error, target, fmt::format(f, std::forward<Args>(args)...));
+}
+
+}  // namespace zelk::base
