@@ -12,6 +12,9 @@
 #include "base/bounded_json.h"
 #include "base/logging.h"
 #include "base/panic.h"
+#include "shell/context.h"
+#include "shell/csp.h"
+#include "shell/embedded_assets.h"
 
 namespace {
 
@@ -28,8 +31,12 @@ private:
 };
 
 int usage() {
-    std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'|-\n"
-                 "       zelk-cli parse FILE\n";
+    std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'|-
+"
+                 "       zelk-cli parse FILE
+"
+                 "       zelk-cli document [PATH]
+";
     return 2;
 }
 
@@ -55,6 +62,25 @@ int invoke(const std::filesystem::path& data_dir, const std::string& name, const
     return 0;
 }
 
+// The embedded document at PATH as the window receives it: {"html", "policy"}, so that test
+// servers send the very policy the shell sends.
+int document(const std::string& path) {
+    const auto& assets = zelk::shell::embedded_assets();
+    auto context = zelk::shell::build_context(assets);
+    auto resolved = zelk::shell::resolve_asset(assets, path);
+    if (!resolved) {
+        std::cerr << "no document at " << path << '\n';
+        return 1;
+    }
+    auto doc = zelk::shell::complete_document(std::move(resolved->bytes),
+                                            context.settings.security.content_security_policy,
+                                            assets.hash_sources(resolved->path), zelk::shell::random_nonce);
+    std::cout << zelk::Json{{"html", doc.html}, {"policy", doc.policy}}.dump(-1, ' ', false,
+                                                                            zelk::Json::error_handler_t::replace)
+              << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +95,10 @@ int main(int argc, char** argv) {
     if (i < args.size() && args[i] == "parse") {
         if (i + 2 != args.size()) return usage();
         return zelk::app::run_parse(args[i + 1], std::cout, std::cerr);
+    }
+    if (i < args.size() && args[i] == "document") {
+        if (i + 2 < args.size()) return usage();
+        return document(i + 1 < args.size() ? args[i + 1] : "/index.html");
     }
     if (i < args.size() && args[i] == "invoke") {
         if (data_dir.empty() || i + 1 >= args.size()) return usage();

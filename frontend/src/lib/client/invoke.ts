@@ -1,28 +1,49 @@
-// The one door to the native side: commands, events and local font URLs.
+// The one door to the native side: commands, events, capabilities and local font URLs. Each
+// call looks for the shell's bridge anew and otherwise goes to the in-browser back end.
 import { nativeBridge, type NativeEvent } from './bridge';
+import { lazyModule } from './lazy';
 
 export type { NativeEvent } from './bridge';
+export { UnsupportedOnWebError, errorText } from './errors';
 export type Unlisten = () => void;
 
-// Rejection used when the page runs outside the desktop shell.
-export class UnsupportedOnWebError extends Error {
-  readonly command: string;
-  constructor(command: string, message?: string) {
-    super(message ?? `"${command}" requires the ZELK desktop app.`);
-    this.name = 'UnsupportedOnWebError';
-    this.command = command;
-  }
-}
+const nativeCore = lazyModule(() => import('./native/core'));
+const webBackend = lazyModule(() => import('./web/backend'));
 
 export function isNativeApp(): boolean {
   return nativeBridge() !== undefined;
 }
 
-// Resolves with the command's JSON reply; rejects with its error text as a plain string.
-export function invokeCommand<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
-  const bridge = nativeBridge();
-  if (!bridge) return Promise.reject(new UnsupportedOnWebError(command));
-  return bridge.invoke(command, args ?? {}) as Promise<T>;
+export type Capability =
+  | 'activation'
+  | 'localLibrary'
+  | 'fileDialogs'
+  | 'windowControls'
+  | 'revealInExplorer'
+  | 'fileSystemWrite'
+  | 'sync'
+  | 'marketplace';
+
+const browserProfile: Record<Capability, boolean> = {
+  activation: false,
+  localLibrary: false,
+  fileDialogs: false,
+  windowControls: false,
+  revealInExplorer: false,
+  fileSystemWrite: true,
+  sync: false,
+  marketplace: true
+};
+
+export function hasCapability(flag: Capability): boolean {
+  return isNativeApp() ? true : browserProfile[flag];
+}
+
+// Resolves with the command's JSON reply. Native rejections are the error text as a plain
+// string; the in-browser back end rejects with error objects.
+export async function invokeCommand<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
+  if (isNativeApp()) return (await nativeCore()).invoke(command, args ?? {}) as Promise<T>;
+  return (await webBackend()).handle(command, args ?? {}) as Promise<T>;
 }
 
 const localHandlers = new Map<string, Set<(event: NativeEvent) => void>>();
@@ -32,17 +53,16 @@ export async function listenEvent<T = unknown>(
   event: string,
   handler: (event: NativeEvent<T>) => void
 ): Promise<Unlisten> {
-  const bridge = nativeBridge();
-  if (bridge) {
-    const stop = await bridge.listen(event, handler as (event: NativeEvent) => void);
-    return () => void stop();
-  }
-  const set = localHandlers.get(event) ?? new Set();
-  set.add(handler as (event: NativeEvent) => void);
-  localHandlers.set(event, set);
+  const h = handler as (event: NativeEvent) => void;
+  if (isNativeApp()) return (await nativeCore()).listen(event, h);
+  let set = localHandlers.get(event);
+  if (!set) localHandlers.set(event, (set = new Set()));
+  set.add(h);
   return () => {
-    set.delete(handler as (event: NativeEvent) => void);
-    if (set.size === 0) localHandlers.delete(event);
+    const current = localHandlers.get(event);
+    if (!current) return;
+    current.delete(h);
+    if (current.size === 0) localHandlers.delete(event);
   };
 }
 
@@ -60,6 +80,3 @@ export function toAssetUrl(path: string, protocol = 'asset'): string {
   const bridge = nativeBridge();
   return bridge && typeof bridge.convertFileSrc === 'function' ? bridge.convertFileSrc(path, protocol) : path;
 }
-
-export const invoke = invokeCommand;
-export const listen = listenEvent;

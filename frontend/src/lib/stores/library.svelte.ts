@@ -1,0 +1,107 @@
+// The whole catalog as loaded from the native side, its client-side search and counts, and
+// the scan status.
+import { listFamilies, listFonts, onScanProgress, scanLibrary } from '$lib/client/commands';
+import { errorText } from '$lib/client/errors';
+import { RequestCounter } from '$lib/client/request-counter';
+import type { FamilyCount, FontRecord, LibraryStats } from '$lib/client/types';
+
+export const CATALOG_LIMIT = 50000;
+
+export type LibraryStatus = 'idle' | 'ready' | 'scanning' | 'error';
+
+export class LibraryStore {
+  allFonts = $state.raw<FontRecord[]>([]);
+  searchHay = $state.raw<string[]>([]);
+  fonts = $state.raw<FontRecord[]>([]);
+  families = $state.raw<FamilyCount[]>([]);
+  stats = $state<LibraryStats>({ fonts: 0, families: 0 });
+  status = $state<LibraryStatus>('idle');
+  loaded = $state(false);
+  scanProgress = $state<{ scanned: number; total: number | null } | null>(null);
+  error = $state<string | null>(null);
+  lastScanFailed = $state(0);
+  query = $state('');
+  categoryFilter = $state('all');
+  version = $state(0);
+
+  readonly #loads = new RequestCounter();
+
+  // Overlapping loads can answer out of order; only the newest one's answer is applied.
+  async loadCatalog() {
+    const newest = this.#loads.start();
+    try {
+      const fonts = await listFonts({ limit: CATALOG_LIMIT });
+      if (!newest()) return;
+      this.allFonts = fonts;
+      this.loaded = true;
+      this.searchHay = fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase());
+      this.rebuildStats();
+      this.applyFilters();
+    } catch (err) {
+      if (newest()) this.error = errorText(err);
+    }
+  }
+
+  applyFilters() {
+    const q = this.query.trim().toLowerCase();
+    const c = this.categoryFilter;
+    if (!q && c === 'all') {
+      this.fonts = this.allFonts;
+      return;
+    }
+    const hay = this.searchHay;
+    this.fonts = this.allFonts.filter(
+      (font, i) => (c === 'all' || font.category === c) && (!q || hay[i].includes(q))
+    );
+  }
+
+  rebuildStats() {
+    this.stats = {
+      fonts: this.allFonts.length,
+      families: new Set(this.allFonts.map((f) => f.familyName)).size
+    };
+  }
+
+  async #loadFamilies() {
+    try {
+      this.families = await listFamilies();
+    } catch {
+      // The family list is a convenience; the catalog stands without it.
+    }
+  }
+
+  async load() {
+    this.status = 'ready';
+    await this.loadCatalog();
+    await this.#loadFamilies();
+  }
+
+  async bump() {
+    this.version += 1;
+    await this.loadCatalog();
+    await this.#loadFamilies();
+  }
+
+  async scan() {
+    this.status = 'scanning';
+    this.scanProgress = { scanned: 0, total: null };
+    let unlisten: (() => void) | undefined;
+    try {
+      unlisten = await onScanProgress((p) => {
+        this.scanProgress = { scanned: p.scanned, total: p.total };
+      });
+      const result = await scanLibrary();
+      this.lastScanFailed = result.failed;
+      await this.loadCatalog();
+      this.status = 'ready';
+    } catch (err) {
+      this.error = errorText(err);
+      this.status = 'error';
+    } finally {
+      unlisten?.();
+      this.scanProgress = null;
+    }
+  }
+}
+
+export const libraryStore = new LibraryStore();
