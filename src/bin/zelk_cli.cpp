@@ -31,12 +31,9 @@ private:
 };
 
 int usage() {
-    std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'|-
-"
-                 "       zelk-cli parse FILE
-"
-                 "       zelk-cli document [PATH]
-";
+    std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'|-\n"
+                 "       zelk-cli parse FILE\n"
+                 "       zelk-cli document [PATH]\n";
     return 2;
 }
 

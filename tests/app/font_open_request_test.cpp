@@ -48,7 +48,7 @@ TEST(FontOpenRequest, ForwardSendsOnceAndAlwaysPresents) {
     };
     for (const auto& c : cases) {
         auto events = std::make_shared<RecordingEvents>();
-        AppHandle app;
+        platform::AppHandle app;
         app.events = events;
         int presented = 0;
         forward_font_open_request(app, c.args, "/elsewhere", [&] { ++presented; });

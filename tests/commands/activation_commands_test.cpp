@@ -74,7 +74,7 @@ protected:
     bool others_see(const std::string& family) { return test::fc_lists_family(env_.vars(), family); }
     // Simulates quitting and starting the app again.
     void restart() {
-        activation::deactivate_on_close_requested(state_);
+        activation::deactivate_on_close_requested(state_.registry.get());
         state_.registry = activation::reactivate_temporary(*state_.db);
     }
 
@@ -279,7 +279,7 @@ TEST_F(ActivationCommands, CloseUnloadsAndTheNextStartBringsTemporaryBack) {
     ok("activate_font", {{"id", t}, {"scope", "temporary"}});
     ok("activate_font", {{"id", p}, {"scope", "process"}});
 
-    activation::deactivate_on_close_requested(state_);
+    activation::deactivate_on_close_requested(state_.registry.get());
     EXPECT_FALSE(others_see("ZelkRunTemp"));
     EXPECT_FALSE(own_fontconfig_sees("ZelkRunProc"));
     EXPECT_EQ(rows(), (std::map<std::string, std::string>{{t, "temporary"}}));
