@@ -8,13 +8,15 @@ apt_packages=(
   libsqlite3-dev sqlite3 libfreetype-dev libharfbuzz-dev libfribidi-dev libicu-dev
   libpng-dev libssl-dev nlohmann-json3-dev libfmt-dev libspdlog-dev libcurl4-openssl-dev
   libtbb-dev libfontconfig-dev fontconfig libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
-  libwoff-dev libbrotli-dev libsecret-1-dev
+  libwoff-dev libbrotli-dev libsecret-1-dev libidn2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 webkit2gtk-driver
   python3-fonttools chromium openssl
-  fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji
+  # reference tools and data the shaping and health tests compare against
+  unicode-data libharfbuzz-bin opentype-sanitizer
+  fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji fonts-noto-core
   # with the above, the font corpus of bench/scan_bench.cpp; tests never need these
-  fonts-noto-core fonts-noto-cjk fonts-liberation2
+  fonts-noto-cjk fonts-liberation2
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "base/logging.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -66,7 +67,8 @@ public:
     void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override {
         std::string_view text = msg.level == spdlog::level::err    ? "ERROR"
                                 : msg.level == spdlog::level::warn ? "WARN"
-                                                                   : "INFO";
+                                : msg.level == spdlog::level::info ? "INFO"
+                                                                   : "DEBUG";
         dest.append(text.data(), text.data() + text.size());
     }
     std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<UpperLevelFlag>(); }
@@ -83,6 +85,7 @@ struct LoggerSet {
     std::vector<spdlog::sink_ptr> sinks;
     std::unordered_map<std::string, std::shared_ptr<spdlog::logger>> by_target;
     std::filesystem::path file;
+    std::atomic<LogLevel> level = LogLevel::Info;
     bool initialised = false;
 };
 
@@ -102,6 +105,7 @@ void configure(LoggerSet& set, const LogSettings& settings) {
         set.sinks.push_back(std::make_shared<RestartingFileSink>(set.file, settings.max_file_bytes));
     }
     for (auto& sink : set.sinks) sink->set_formatter(make_formatter());
+    set.level = settings.level;
     set.initialised = true;
 }
 
@@ -112,8 +116,8 @@ std::shared_ptr<spdlog::logger> logger_for(std::string_view target) {
     auto it = set.by_target.find(std::string(target));
     if (it != set.by_target.end()) return it->second;
     auto logger = std::make_shared<spdlog::logger>(std::string(target), set.sinks.begin(), set.sinks.end());
-    logger->set_level(spdlog::level::info);
-    logger->flush_on(spdlog::level::info);
+    logger->set_level(spdlog::level::debug);
+    logger->flush_on(spdlog::level::debug);
     set.by_target.emplace(std::string(target), logger);
     return logger;
 }
@@ -138,10 +142,14 @@ void flush_logs() {
     for (auto& [name, logger] : set.by_target) logger->flush();
 }
 
+bool log_enabled(LogLevel level) { return level <= loggers().level.load(); }
+
 void write_log(LogLevel level, std::string_view target, std::string_view message) {
+    if (!log_enabled(level)) return;
     auto spd = level == LogLevel::Error  ? spdlog::level::err
                : level == LogLevel::Warn ? spdlog::level::warn
-                                         : spdlog::level::info;
+               : level == LogLevel::Info ? spdlog::level::info
+                                         : spdlog::level::debug;
     logger_for(target)->log(spd, "{}", message);
 }
 

@@ -8,12 +8,13 @@
 
 namespace zelk::base {
 
-enum class LogLevel { Error, Warn, Info };
+enum class LogLevel { Error, Warn, Info, Debug };
 
 struct LogSettings {
     std::filesystem::path log_dir;  // empty: no file target
     bool to_stdout = true;
     std::uintmax_t max_file_bytes = 2'000'000;
+    LogLevel level = LogLevel::Info;  // records below it are not formatted
 };
 
 inline constexpr std::string_view kLogFileName = "ZELK.log";
@@ -25,6 +26,13 @@ void flush_logs();
 
 void write_log(LogLevel level, std::string_view target, std::string_view message);
 
+// Whether a record of `level` would be written; callers skip formatting when not.
+bool log_enabled(LogLevel level);
+
+template <typename... Args>
+void log_debug(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
+    if (log_enabled(LogLevel::Debug)) write_log(LogLevel::Debug, target, fmt::format(f, std::forward<Args>(args)...));
+}
 template <typename... Args>
 void log_info(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
     write_log(LogLevel::Info, target, fmt::format(f, std::forward<Args>(args)...));

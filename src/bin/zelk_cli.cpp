@@ -31,13 +31,14 @@ private:
 };
 
 int usage() {
-    std::cerr << "usage: zelk-cli --data-dir DIR invoke NAME 'JSON'|-\n"
+    std::cerr << "usage: zelk-cli --data-dir DIR [--connect-to HOST:PORT:HOST:PORT]... [--cacert FILE] invoke NAME 'JSON'|-\n"
                  "       zelk-cli parse FILE\n"
                  "       zelk-cli document [PATH]\n";
     return 2;
 }
 
-int invoke(const std::filesystem::path& data_dir, const std::string& name, const std::string& payload_text) {
+int invoke(const std::filesystem::path& data_dir, const zelk::security::Transport& transport, const std::string& name,
+           const std::string& payload_text) {
     zelk::base::init_logging({.log_dir = data_dir / "logs", .to_stdout = false});
     auto payload = zelk::base::parse_json_bounded<zelk::Json>(payload_text);
     if (!payload.ok()) {
@@ -49,6 +50,7 @@ int invoke(const std::filesystem::path& data_dir, const std::string& name, const
         std::cerr << state.error().display() << '\n';
         return 1;
     }
+    state.value().app.transport = transport;
     auto dispatcher = zelk::app::build_dispatcher();
     auto reply = dispatcher.invoke(name, payload.value(), state.value());
     if (!reply.ok) {
@@ -84,9 +86,14 @@ int main(int argc, char** argv) {
     zelk::base::install_panic_hook();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path data_dir;
+    // Sends service hosts elsewhere (a local test server) and trusts its CA; for tests and benchmarks.
+    zelk::security::Transport transport;
     size_t i = 0;
-    if (i + 1 < args.size() && args[i] == "--data-dir") {
-        data_dir = args[i + 1];
+    while (i + 1 < args.size() && args[i].starts_with("--")) {
+        if (args[i] == "--data-dir") data_dir = args[i + 1];
+        else if (args[i] == "--connect-to") transport.connect_to.push_back(args[i + 1]);
+        else if (args[i] == "--cacert") transport.ca_file = args[i + 1];
+        else return usage();
         i += 2;
     }
     if (i < args.size() && args[i] == "parse") {
@@ -102,7 +109,7 @@ int main(int argc, char** argv) {
         std::string payload = i + 2 < args.size() ? args[i + 2] : "{}";
         // "-": the payload comes on standard input, which has no size limit an argument has.
         if (payload == "-") payload.assign(std::istreambuf_iterator<char>(std::cin), {});
-        return invoke(data_dir, args[i + 1], payload);
+        return invoke(data_dir, transport, args[i + 1], payload);
     }
     return usage();
 }

@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "platform/asset_scope.h"
 #include "platform/events.h"
+#include "security/https_client.h"
 
 namespace zelk::platform {
 
@@ -19,6 +20,8 @@ struct AppHandle {
     std::filesystem::path resources_dir;
     std::shared_ptr<EventSink> events;
     std::shared_ptr<AssetScope> asset_scope = std::make_shared<AssetScope>();
+    // How network requests reach the outside services; empty in the app.
+    security::Transport transport;
 
     void emit(std::string_view name, const Json& payload) const {
         if (events) events->emit(name, payload);

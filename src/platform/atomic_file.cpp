@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace zelk::platform {
@@ -25,7 +26,9 @@ struct TempFile {
 
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content) {
     TempFile tmp;
-    tmp.path = path.string() + ".tmp-" + std::to_string(getpid());
+    // Unique per call: two threads writing one path must not share a temporary file.
+    static std::atomic<unsigned long> counter{0};
+    tmp.path = path.string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     tmp.fd = open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (tmp.fd < 0) return last_error();
     for (size_t done = 0; done < content.size();) {

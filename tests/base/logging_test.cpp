@@ -48,5 +48,18 @@ TEST(Logging, FileIsStartedAnewPastTheLimit) {
     init_logging({.log_dir = {}, .to_stdout = false});
 }
 
+TEST(Logging, DebugRecordsOnlyAtDebugLevel) {
+    test::TempDir dir;
+    init_logging({.log_dir = dir.path(), .to_stdout = false});
+    log_debug("zelk_app_lib", "hidden {}", 1);
+    init_logging({.log_dir = dir.path(), .to_stdout = false, .level = LogLevel::Debug});
+    log_debug("zelk_app_lib", "shown {}", 2);
+    flush_logs();
+    auto text = read_all(dir / "ZELK.log");
+    EXPECT_EQ(text.find("hidden"), std::string::npos) << text;
+    EXPECT_NE(text.find("][zelk_app_lib][DEBUG] shown 2\n"), std::string::npos) << text;
+    init_logging({.log_dir = {}, .to_stdout = false});
+}
+
 }  // namespace
 }  // namespace zelk::base

@@ -1,0 +1,55 @@
+#include "shaping/shape_run.h"
+
+#include <limits>
+
+namespace zelk::shaping {
+
+namespace {
+
+struct BufferRelease {
+    void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
+};
+struct BlobRelease {
+    void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
+};
+
+}  // namespace
+
+ShapingFace::ShapingFace(std::span<const std::uint8_t> file, unsigned face_index) {
+    std::unique_ptr<hb_blob_t, BlobRelease> blob(hb_blob_create(reinterpret_cast<const char*>(file.data()),
+                                                                static_cast<unsigned>(file.size()),
+                                                                HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+    face_.reset(hb_face_create(blob.get(), face_index));
+    font_.reset(hb_font_create(face_.get()));
+    // The default scale is the face's units per em: positions come out in design units.
+    hb_font_set_scale(font_.get(), static_cast<int>(upem()), static_cast<int>(upem()));
+}
+
+hb_feature_t whole_run_feature(hb_tag_t tag, std::uint32_t value) {
+    return {tag, value, 0, std::numeric_limits<unsigned>::max()};
+}
+
+std::vector<ShapedGlyphPosition> shape_run(const ShapingFace& face, std::span<const hb_feature_t> features,
+                                           std::string_view text, hb_script_t script,
+                                           hb_direction_t direction) {
+    if (text.empty()) return {};
+    std::unique_ptr<hb_buffer_t, BufferRelease> buffer(hb_buffer_create());
+    auto length = static_cast<int>(text.size());
+    hb_buffer_add_utf8(buffer.get(), text.data(), length, 0, length);
+    hb_buffer_set_direction(buffer.get(), direction);
+    hb_buffer_set_script(buffer.get(), script);
+    hb_shape(face.font(), buffer.get(), features.data(), static_cast<unsigned>(features.size()));
+
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
+    std::vector<ShapedGlyphPosition> out;
+    out.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        out.push_back({infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].y_advance,
+                       positions[i].x_offset, positions[i].y_offset});
+    }
+    return out;
+}
+
+}  // namespace zelk::shaping

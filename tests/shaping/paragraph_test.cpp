@@ -1,0 +1,72 @@
+#include "shaping/paragraph.h"
+
+#include <gtest/gtest.h>
+
+namespace zelk::shaping {
+namespace {
+
+struct RunView {
+    std::string text;
+    std::string script;
+    char direction;  // 'L' or 'R'
+    bool operator==(const RunView&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const RunView& r) {
+    return os << "{\"" << r.text << "\", " << r.script << ", " << r.direction << "}";
+}
+
+std::vector<RunView> runs_of(const std::string& text) {
+    std::vector<RunView> out;
+    for (const auto& r : shape_paragraph(text)) {
+        char tag[5] = {};
+        hb_tag_to_string(hb_script_to_iso15924_tag(r.script), tag);
+        out.push_back({r.text, tag, r.direction == HB_DIRECTION_RTL ? 'R' : 'L'});
+    }
+    return out;
+}
+
+TEST(ShapeParagraph, RunsByLevelAndScript) {
+    struct Case {
+        std::string text;
+        std::vector<RunView> runs;
+    };
+    const Case cases[] = {
+        {"Hello, world", {{"Hello, world", "Latn", 'L'}}},
+        {"123", {{"123", "Zyyy", 'L'}}},
+        {"abc אבג def", {{"abc ", "Latn", 'L'}, {"אבג", "Hebr", 'R'}, {" def", "Latn", 'L'}}},
+        {"שלום 123", {{"שלום ", "Hebr", 'R'}, {"123", "Zyyy", 'L'}}},
+        {"élan", {{"élan", "Latn", 'L'}}},
+        {"é", {{"é", "Zyyy", 'L'}}},
+        {"Hello Привет", {{"Hello Привет", "Latn", 'L'}}},
+        {"Привет hello", {{"Привет hello", "Cyrl", 'L'}}},
+        {"かな", {{"かな", "Hani", 'L'}}},
+        {"한국", {{"한국", "Hani", 'L'}}},
+        {"\u1100\u1161", {{"\u1100\u1161", "Zyyy", 'L'}}},
+        {"\u1F00", {{"\u1F00", "Zyyy", 'L'}}},
+        {"ab\ncd", {{"ab\n", "Latn", 'L'}, {"cd", "Latn", 'L'}}},
+        {"a\r\nb", {{"a\r", "Latn", 'L'}, {"\n", "Zyyy", 'L'}, {"b", "Latn", 'L'}}},
+        {"éé אב", {{"éé ", "Zyyy", 'L'}, {"אב", "Hebr", 'R'}}},
+        {"", {{"", "Zyyy", 'L'}}},
+        {"ab אבג\tאבג", {{"ab ", "Latn", 'L'}, {"אבג\tאבג", "Hebr", 'R'}}},
+        {"ab אבג \tאבג", {{"ab ", "Latn", 'L'}, {"אבג \tאבג", "Hebr", 'R'}}},
+        {"abc \u202Bdef\u202C", {{"abc \u202B", "Latn", 'L'}, {"def\u202C", "Latn", 'L'}}},
+        {"אבג ", {{"אבג ", "Hebr", 'R'}}},
+        {"ab\u2029אב", {{"ab\u2029", "Latn", 'L'}, {"אב", "Hebr", 'R'}}},
+        {"سلام", {{"سلام", "Arab", 'R'}}},
+        {"नमस्ते", {{"नमस्ते", "Deva", 'L'}}},
+        {"αβ", {{"αβ", "Grek", 'L'}}},
+        {"\uFEFC", {{"\uFEFC", "Arab", 'R'}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runs_of(c.text), c.runs) << c.text;
+}
+
+TEST(ShapeParagraph, InvalidUtf8StillGivesRunsCoveringEveryByte) {
+    std::string text = "a\xFF\xC3";
+    std::string joined;
+    for (const auto& r : shape_paragraph(text)) joined += r.text;
+    EXPECT_EQ(joined, text);
+}
+
+}  // namespace
+}  // namespace zelk::shaping
