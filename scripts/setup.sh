@@ -11,10 +11,11 @@ apt_packages=(
   libwoff-dev libbrotli-dev libsecret-1-dev libidn2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 webkit2gtk-driver
-  python3-fonttools chromium openssl
+  python3-fonttools python3-pil chromium openssl
   # reference tools and data the shaping and health tests compare against
   unicode-data libharfbuzz-bin opentype-sanitizer
   fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji fonts-noto-core
+  fonts-hosny-amiri
   # with the above, the font corpus of bench/scan_bench.cpp; tests never need these
   fonts-noto-cjk fonts-liberation2
 )

@@ -4,6 +4,7 @@
 #include "commands/collection_commands.h"
 #include "commands/design_audit_commands.h"
 #include "commands/duplicate_commands.h"
+#include "commands/glyph_commands.h"
 #include "commands/library_commands.h"
 #include "commands/license_commands.h"
 #include "commands/scan_commands.h"
@@ -29,6 +30,7 @@ commands::Dispatcher build_dispatcher() {
     commands::register_design_audit_commands(d);
     commands::register_collection_commands(d);
     commands::register_tag_commands(d);
+    commands::register_glyph_commands(d);
     return d;
 }
 

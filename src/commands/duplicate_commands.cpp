@@ -5,6 +5,7 @@
 #include "db/db.h"
 #include "db/duplicates.h"
 #include "db/deletion.h"
+#include "font_cache/font_cache.h"
 #include "pairing/style_dups.h"
 
 namespace zelk::commands {
@@ -31,6 +32,7 @@ Result<Json> keep_duplicate_winner(db::Db& db, const std::string& keep_id, std::
     ZELK_TRY(auto tx, db::Transaction::begin(*guard));
     ZELK_TRY(auto deleted, db::delete_font_rows(*guard, remove_ids));
     ZELK_CHECK(tx.commit());
+    for (const auto& id : remove_ids) font_cache::invalidate(id);
     return Json(deleted);
 }
 

@@ -5,6 +5,7 @@
 #include "db/font_store.h"
 #include "db/library_stats.h"
 #include "db/queries.h"
+#include "font_cache/font_cache.h"
 #include "platform/reveal.h"
 
 namespace zelk::commands {
@@ -55,6 +56,7 @@ Result<Json> list_families(CommandContext& c) {
 Result<Json> clear_library(CommandContext& c) {
     auto guard = c.db().conn();
     ZELK_CHECK(db::clear_library(*guard));
+    font_cache::invalidate_all();
     return Json(nullptr);
 }
 
@@ -62,7 +64,7 @@ Result<Json> delete_font(CommandContext& c) {
     auto id = c.arg<std::string>("id");
     auto guard = c.db().conn();
     ZELK_CHECK(db::delete_font(*guard, id));
-    // The font-file cache drops this id here, still under the catalog lock, once it exists.
+    font_cache::invalidate(id);
     return Json(nullptr);
 }
 
@@ -74,7 +76,7 @@ Result<Json> delete_fonts(CommandContext& c) {
         return db::delete_fonts(*guard, ids);
     }();
     if (!deleted.ok()) return deleted.take_error();
-    // The font-file cache drops these ids here, after the catalog lock, once it exists.
+    for (const auto& id : ids) font_cache::invalidate(id);
     return Json(deleted.value());
 }
 

@@ -52,13 +52,15 @@ std::string font_id(std::string_view sha256_hex, std::uint32_t face_index) {
     return id;
 }
 
-std::uint32_t face_index_of(std::string_view id) {
-    auto hash = id.rfind('#');
+std::uint64_t face_index_of(std::string_view id) {
+    auto hash = id.find('#');
     if (hash == std::string_view::npos) return 0;
-    std::uint32_t index = 0;
     auto tail = id.substr(hash + 1);
+    if (!tail.empty() && tail.front() == '+') tail.remove_prefix(1);
+    std::uint64_t index = 0;
+    // from_chars takes no sign of its own, so "-1" and "+-1" fail here as they should.
     auto res = std::from_chars(tail.data(), tail.data() + tail.size(), index);
-    if (res.ec != std::errc() || res.ptr != tail.data() + tail.size()) return 0;
+    if (tail.empty() || res.ec != std::errc() || res.ptr != tail.data() + tail.size()) return 0;
     return index;
 }
 

@@ -109,7 +109,9 @@ struct FontRecord {
 
 // The digest text alone for face 0, else digest, "#" and the decimal face index.
 std::string font_id(std::string_view sha256_hex, std::uint32_t face_index);
-// The face index a font id names: the number after "#", else 0.
-std::uint32_t face_index_of(std::string_view font_id);
+// The face index a font id names: the whole text after the first "#" as an unsigned decimal with
+// an optional "+"; 0 when there is no "#" or that text is anything else (empty, signed "-",
+// another "#", too large).
+std::uint64_t face_index_of(std::string_view font_id);
 
 }  // namespace zelk::db

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "index/face_errors.h"
+
 namespace zelk::index {
 
 namespace {
@@ -41,7 +43,45 @@ Result<FaceTables> read_directory(Bytes file, std::size_t at, std::string_view w
     return face;
 }
 
+bool known_version(std::uint32_t v) { return v == kTrueType || v == kOtto || v == kTrue; }
+
+Result<FaceTables> read_face_directory(Bytes file, std::size_t at) {
+    auto version = read_u32(file, at);
+    if (!version) return out_of_bounds();
+    if (!known_version(*version)) return invalid_sfnt_version(*version);
+    auto count = read_u16(file, at + 4);
+    if (!count || !fits(file, at + 12, std::size_t{*count} * 16)) return out_of_bounds();
+    FaceTables face;
+    face.tables.reserve(*count);
+    for (std::size_t i = 0; i < *count; ++i) {
+        std::size_t rec = at + 12 + i * 16;
+        auto offset = *read_u32(file, rec + 8);
+        auto length = *read_u32(file, rec + 12);
+        if (!fits(file, offset, length)) return out_of_bounds();
+        face.tables.push_back({*read_u32(file, rec), file.subspan(offset, length)});
+    }
+    return face;
+}
+
 }  // namespace
+
+Result<FaceTables> open_face(Bytes file, std::uint64_t face_index) {
+    auto signature = read_u32(file, 0);
+    if (!signature) return out_of_bounds();
+    if (*signature != kTtcf) {
+        if (!known_version(*signature)) return invalid_sfnt_version(*signature);
+        if (face_index != 0) return invalid_face_index(face_index);
+        return read_face_directory(file, 0);
+    }
+    auto version = read_u32(file, 4);
+    auto count = read_u32(file, 8);
+    if (!version || !count) return out_of_bounds();
+    if (*version != 0x00010000 && *version != 0x00020000) return invalid_ttc_tag(*signature);
+    if (face_index >= *count) return invalid_face_index(face_index);
+    auto offset = read_u32(file, 12 + 4 * static_cast<std::size_t>(face_index));
+    if (!offset) return out_of_bounds();
+    return read_face_directory(file, *offset);
+}
 
 std::optional<Bytes> FaceTables::table(std::uint32_t tag) const {
     for (const auto& t : tables) {
