@@ -2,9 +2,14 @@
 """Start to first paint of the real window.
 
 Launches build/zelk through WebKitWebDriver several times, each with fresh temp folders, and
-prints the time from the launch request to the page's first contentful paint.
+prints the time from the launch request to the page's first contentful paint; then the same for
+a bare WebKitGTK window with a tiny page (build/bench/zelk_bare_webview), and the ratio.
 
-    bench/startup_paint.py [--runs N] [--app PATH]
+    bench/startup_paint.py [--runs N] [--app PATH] [--bare PATH] [--data DIR]
+
+--data starts every zelk run on a fresh copy of the application-data folder DIR (the folder
+that holds zelk.db), so start-up can be timed with a big catalog; without it the run starts as
+a first start does, indexing the system fonts before the window shows.
 
 Without a display it re-runs itself under dbus-run-session and xvfb-run.
 """
@@ -41,12 +46,17 @@ def call(port, method, path, body=None):
         return json.loads(e.read())["value"]
 
 
-def one_run(app):
+APP_FOLDER = "com.zelk.ombrix"
+
+
+def one_run(app, data=None):
     home = tempfile.mkdtemp(prefix="zelk-bench-")
     env = dict(os.environ)
     for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
         env[var] = os.path.join(home, var.lower())
     env["HOME"] = os.path.join(home, "home")
+    if data:
+        shutil.copytree(data, os.path.join(env["APPDATA"], APP_FOLDER))
     port = free_port()
     driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -82,15 +92,27 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
+    parser.add_argument("--bare", default=os.path.join(ROOT, "build", "bench", "zelk_bare_webview"))
+    parser.add_argument("--data", help="application-data folder zelk starts on (copied for each run)")
     args = parser.parse_args()
-    if not os.environ.get("DISPLAY") and not os.environ.get("ZELK_BENCH_WRAPPED"):
-        env = dict(os.environ, ZELK_BENCH_WRAPPED="1")
-        cmd = ["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", sys.executable,
-               os.path.abspath(__file__)] + sys.argv[1:]
-        sys.exit(subprocess.call(cmd, env=env, stderr=subprocess.DEVNULL))
-    times = [one_run(args.app) for _ in range(args.runs)]
-    print(f"start to first paint over {len(times)} runs: median {statistics.median(times):.0f} ms, "
-          f"min {min(times):.0f} ms, max {max(times):.0f} ms")
+    rerun_with_display()
+    medians = []
+    for name, binary, data in (("zelk", args.app, args.data), ("bare WebKitGTK page", args.bare, None)):
+        times = [one_run(binary, data) for _ in range(args.runs)]
+        medians.append(statistics.median(times))
+        print(f"{name}: start to first paint over {len(times)} runs: median {medians[-1]:.0f} ms, "
+              f"min {min(times):.0f} ms, max {max(times):.0f} ms")
+    print(f"ratio zelk / bare page: {medians[0] / medians[1]:.2f}x")
+
+
+def rerun_with_display():
+    """Without a display, runs this script again under a private X server and session bus."""
+    if os.environ.get("DISPLAY") or os.environ.get("ZELK_BENCH_WRAPPED"):
+        return
+    env = dict(os.environ, ZELK_BENCH_WRAPPED="1")
+    cmd = ["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", sys.executable,
+           os.path.abspath(sys.argv[0])] + sys.argv[1:]
+    sys.exit(subprocess.call(cmd, env=env, stderr=subprocess.DEVNULL))
 
 
 if __name__ == "__main__":

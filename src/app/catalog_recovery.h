@@ -1,5 +1,5 @@
 #pragma once
-// Opening the catalog at start, moving an unreadable one aside so the program still starts.
+// Opening the catalog at start, moving a corrupt one aside so the program still starts.
 #include <filesystem>
 #include <memory>
 
@@ -11,9 +11,11 @@ class Db;
 
 namespace zelk::app {
 
-// Opens `dir/zelk.db`. When that fails, the file is renamed to `zelk.db.bak.<unix seconds>` (never
-// deleted), its -wal and -shm files are removed and a fresh catalog is created. Fails only when
-// the fresh catalog cannot be opened either, with the message that names `dir`.
+// Opens `dir/zelk.db`. Only when SQLite finds the file corrupt or not a catalog is it renamed,
+// with its -wal and -shm files, to `<name>.bak.<unix seconds>` (never deleted) and a fresh
+// catalog created; that failing too gives the message that names `dir`. Any other failure (a
+// full disk, a lock held by another program, an I/O error, no access) touches nothing and
+// fails with a message naming the cause and `dir`.
 Result<std::shared_ptr<db::Db>> open_or_recreate_catalog(const std::filesystem::path& dir);
 
 }  // namespace zelk::app

@@ -5,17 +5,19 @@
 #include "base/json.h"
 #include "db/font_json.h"
 #include "index/face_extract.h"
-#include "index/font_file.h"
+#include "index/parse_files.h"
 
 namespace zelk::app {
 
 int run_parse(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-    auto bytes = index::read_file_bytes(file);
-    if (!bytes.ok()) {
-        err << file.string() << ": " << bytes.error().display() << '\n';
-        return 1;
+    Result<std::vector<db::FontRecord>> records = AppError::message("not parsed");
+    try {
+        records = index::parse_font_path(file, index::parse_font_bytes);
+    } catch (const std::bad_alloc&) {
+        records = AppError::message("out of memory while parsing");
+    } catch (const std::exception& e) {
+        records = AppError::font_parse(e.what());
     }
-    auto records = index::parse_font_bytes(bytes.value(), file);
     if (!records.ok()) {
         err << file.string() << ": " << records.error().display() << '\n';
         return 1;

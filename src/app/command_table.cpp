@@ -5,7 +5,9 @@
 #include "commands/design_audit_commands.h"
 #include "commands/duplicate_commands.h"
 #include "commands/glyph_commands.h"
+#include "commands/shaping_commands.h"
 #include "commands/library_commands.h"
+#include "commands/profile_commands.h"
 #include "commands/license_commands.h"
 #include "commands/scan_commands.h"
 #include "commands/settings_commands.h"
@@ -20,6 +22,7 @@ commands::Dispatcher build_dispatcher() {
     commands::Dispatcher d;
     commands::register_shell_commands(d);
     commands::register_activation_commands(d);
+    commands::register_profile_commands(d);
     commands::register_license_commands(d);
     commands::register_scan_commands(d);
     commands::register_source_commands(d);
@@ -31,6 +34,7 @@ commands::Dispatcher build_dispatcher() {
     commands::register_collection_commands(d);
     commands::register_tag_commands(d);
     commands::register_glyph_commands(d);
+    commands::register_shaping_commands(d);
     return d;
 }
 

@@ -17,7 +17,7 @@ Result<commands::AppState> make_headless_state(const std::filesystem::path& data
     state.app.events = std::move(events);
     std::error_code ec;
     std::filesystem::create_directories(data_dir, ec);
-    if (ec) return AppError::io(ec);
+    if (ec) return AppError::io_at(data_dir.string(), ec);
     ZELK_TRY(state.db, open_or_recreate_catalog(data_dir));
     state.registry = activation::reactivate_temporary(*state.db);
     return state;

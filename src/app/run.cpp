@@ -16,6 +16,8 @@
 #include "app/startup_hints.h"
 #include "shell/gtk_shell.h"
 #include "platform/paths.h"
+#include "tray/install.h"
+#include "tray/refresh.h"
 
 namespace zelk::app {
 namespace {
@@ -45,8 +47,19 @@ int run(int argc, char** argv) {
     commands::AppState state = make_desktop_state(*context);
     const commands::Dispatcher dispatcher = build_dispatcher();
     std::shared_ptr<shell::Shell> shell;
+    std::shared_ptr<tray::TrayIndicator> tray_icon;
+    auto install_tray = [&]() -> Status {
+        const tray::TrayShell tray_shell{
+            .show_main_window = [&shell] { shell::present_main_window(*shell); },
+            .exit_app = [&shell](int code) { shell::quit_shell(*shell, code); },
+            .icon_rgba = context->default_window_icon,
+            .icon_size = shell::kIconSize,
+        };
+        ZELK_TRY(tray_icon, tray::install(state.db, state.registry, tray_shell));
+        return base::ok_status();
+    };
     shell::ShellCallbacks callbacks{
-        .setup = [&state] { return setup_app(state); },
+        .setup = [&state, &install_tray] { return setup_app(state, install_tray); },
         .close_requested = [&state] { activation::deactivate_on_close_requested(state.registry.get()); },
         .second_launch =
             [&state, &shell](const std::vector<std::string>& args, const std::string& cwd) {
@@ -63,6 +76,8 @@ int run(int argc, char** argv) {
     }
     shell = std::move(built.value());
     int code = shell::run_shell(*shell, argc, argv);
+    tray::set_refresh_hook({});
+    tray_icon.reset();
     shell.reset();
     base::flush_logs();
     return code;

@@ -77,12 +77,17 @@ void grant_source_folders(commands::AppState& state) {
 
 }  // namespace
 
-Status setup_app(commands::AppState& state) {
+Status setup_app(commands::AppState& state, const std::function<Status()>& install_tray) {
     const fs::path dir = resolve_data_dir(state);
     ZELK_TRY(state.db, open_or_recreate_catalog(dir));
     add_default_source(state);
     grant_source_folders(state);
     state.registry = activation::reactivate_temporary(*state.db);
+    if (install_tray) {
+        if (auto installed = install_tray(); !installed.ok()) {
+            base::log_warn(base::kAppTarget, "tray install failed: {}", installed.error().display());
+        }
+    }
     return base::ok_status();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The window's application state and the start-up routine that runs before the window shows.
+#include <functional>
+
 #include "shell/context.h"
 #include "commands/app_state.h"
 
@@ -12,6 +14,8 @@ commands::AppState make_desktop_state(const shell::AppContext& context);
 // first-run source, asset grants, re-activation, tray, models, sync watcher) goes here in
 // order; a step that may fail logs and goes on, and only an error returned from here stops
 // start-up.
-Status setup_app(commands::AppState& state);
+// `install_tray` is the tray step (the window has one, a headless run none): it runs once the
+// catalog and the registry are registered, and a failure is logged as "tray install failed: ".
+Status setup_app(commands::AppState& state, const std::function<Status()>& install_tray = {});
 
 }  // namespace zelk::app

@@ -6,6 +6,10 @@ namespace zelk::base {
 
 AppError AppError::io_errno(int err) { return io(std::error_code(err, std::generic_category())); }
 
+AppError AppError::io_errno_at(const std::string& path, int err) {
+    return io_at(path, std::error_code(err, std::generic_category()));
+}
+
 std::string AppError::io_description(const std::error_code& ec) {
     return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
 }

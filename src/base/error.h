@@ -12,11 +12,20 @@ enum class ErrorKind { Io, Database, FontParse, Serialization, FontNotFound, Mes
 struct AppError {
     ErrorKind kind = ErrorKind::Message;
     std::string detail;
+    // For database errors, SQLite's extended result code (0 when the failure is not SQLite's).
+    int code = 0;
 
     static AppError io(std::string detail) { return {ErrorKind::Io, std::move(detail)}; }
     static AppError io(const std::error_code& ec) { return {ErrorKind::Io, io_description(ec)}; }
     static AppError io_errno(int err);
-    static AppError database(std::string detail) { return {ErrorKind::Database, std::move(detail)}; }
+    // The same, naming the file or folder it concerns first: "<path>: <description>".
+    static AppError io_at(const std::string& path, const std::error_code& ec) {
+        return {ErrorKind::Io, path + ": " + io_description(ec)};
+    }
+    static AppError io_errno_at(const std::string& path, int err);
+    static AppError database(std::string detail, int code = 0) {
+        return {ErrorKind::Database, std::move(detail), code};
+    }
     static AppError font_parse(std::string detail) { return {ErrorKind::FontParse, std::move(detail)}; }
     static AppError serialization(std::string detail) { return {ErrorKind::Serialization, std::move(detail)}; }
     static AppError font_not_found(std::string detail) { return {ErrorKind::FontNotFound, std::move(detail)}; }

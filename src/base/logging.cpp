@@ -122,6 +122,38 @@ std::shared_ptr<spdlog::logger> logger_for(std::string_view target) {
     return logger;
 }
 
+spdlog::level::level_enum spdlog_level(LogLevel level) {
+    return level == LogLevel::Error  ? spdlog::level::err
+           : level == LogLevel::Warn ? spdlog::level::warn
+           : level == LogLevel::Info ? spdlog::level::info
+                                     : spdlog::level::debug;
+}
+
+// One record is one line: a line break or other control character inside a message (a file name
+// can hold any of them) is written as an escape, so no message can forge a record of its own.
+// The C1 controls and the Unicode line and paragraph separators are escaped too.
+std::string escape_controls(std::string_view message) {
+    std::string out;
+    out.reserve(message.size());
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        auto c = static_cast<unsigned char>(message[i]);
+        auto next = i + 1 < message.size() ? static_cast<unsigned char>(message[i + 1]) : 0;
+        auto after = i + 2 < message.size() ? static_cast<unsigned char>(message[i + 2]) : 0;
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) out += fmt::format("\\x{:02x}", c);
+        else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += fmt::format("\\u{:04x}", next);
+            ++i;
+        } else if (c == 0xE2 && next == 0x80 && (after == 0xA8 || after == 0xA9)) {
+            out += after == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 void init_logging(const LogSettings& settings) {
@@ -146,11 +178,12 @@ bool log_enabled(LogLevel level) { return level <= loggers().level.load(); }
 
 void write_log(LogLevel level, std::string_view target, std::string_view message) {
     if (!log_enabled(level)) return;
-    auto spd = level == LogLevel::Error  ? spdlog::level::err
-               : level == LogLevel::Warn ? spdlog::level::warn
-               : level == LogLevel::Info ? spdlog::level::info
-                                         : spdlog::level::debug;
-    logger_for(target)->log(spd, "{}", message);
+    logger_for(target)->log(spdlog_level(level), "{}", escape_controls(message));
+}
+
+void write_log(LogLevel level, std::string_view target, std::string_view message, std::string_view own_lines) {
+    if (!log_enabled(level)) return;
+    logger_for(target)->log(spdlog_level(level), "{}\n{}", escape_controls(message), own_lines);
 }
 
 }  // namespace zelk::base

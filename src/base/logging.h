@@ -24,7 +24,11 @@ void init_logging(const LogSettings& settings);
 std::filesystem::path log_file_path();
 void flush_logs();
 
+// Control characters in `message` are written as escapes (\n, \x1b, \u0085...), so one call
+// is one line whatever text it carries.
 void write_log(LogLevel level, std::string_view target, std::string_view message);
+// The same, followed by lines of the program's own (a backtrace) kept as they are.
+void write_log(LogLevel level, std::string_view target, std::string_view message, std::string_view own_lines);
 
 // Whether a record of `level` would be written; callers skip formatting when not.
 bool log_enabled(LogLevel level);

@@ -46,7 +46,7 @@ std::string capture_backtrace() {
 }
 
 void report_panic(std::string_view location, std::string_view message) {
-    log_error("zelk_app_lib", "PANIC at {}: {}\n{}", location, message, capture_backtrace());
+    write_log(LogLevel::Error, "zelk_app_lib", fmt::format("PANIC at {}: {}", location, message), capture_backtrace());
     std::fprintf(stderr, "panicked at %.*s:\n%.*s\n", static_cast<int>(location.size()), location.data(),
                  static_cast<int>(message.size()), message.data());
 }

@@ -1,5 +1,8 @@
 #include "base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zelk::base {
 
 Utf8Step decode_utf8_at(std::string_view s, std::size_t i) {
@@ -37,6 +40,12 @@ Utf8Step decode_utf8_at(std::string_view s, std::size_t i) {
 
 bool is_valid_utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
+        // Eight ASCII bytes at a time: most catalog text is ASCII.
+        std::uint64_t word;
+        if (i + 8 <= text.size() && (std::memcpy(&word, text.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
         auto step = decode_utf8_at(text, i);
         if (step.length == 0) return false;
         i += step.length;

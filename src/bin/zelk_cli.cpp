@@ -15,6 +15,7 @@
 #include "shell/context.h"
 #include "shell/csp.h"
 #include "shell/embedded_assets.h"
+#include "shell/bridge_script.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ private:
 int usage() {
     std::cerr << "usage: zelk-cli --data-dir DIR [--connect-to HOST:PORT:HOST:PORT]... [--cacert FILE] invoke NAME 'JSON'|-\n"
                  "       zelk-cli parse FILE\n"
-                 "       zelk-cli document [PATH]\n";
+                 "       zelk-cli document [PATH]\n"
+                 "       zelk-cli bridge-script\n";
     return 2;
 }
 
@@ -43,7 +45,7 @@ int invoke(const std::filesystem::path& data_dir, const zelk::security::Transpor
     auto payload = zelk::base::parse_json_bounded<zelk::Json>(payload_text);
     if (!payload.ok()) {
         std::cerr << "invalid JSON payload: " << payload.error().display() << '\n';
-        return 2;
+        return 1;
     }
     auto state = zelk::app::make_headless_state(data_dir, std::make_shared<StderrEvents>());
     if (!state.ok()) {
@@ -99,6 +101,11 @@ int main(int argc, char** argv) {
     if (i < args.size() && args[i] == "parse") {
         if (i + 2 != args.size()) return usage();
         return zelk::app::run_parse(args[i + 1], std::cout, std::cerr);
+    }
+    // The script the window injects before any page script, for browser tests of its behaviour.
+    if (i + 1 == args.size() && args[i] == "bridge-script") {
+        std::cout << zelk::shell::bridge_script();
+        return 0;
     }
     if (i < args.size() && args[i] == "document") {
         if (i + 2 < args.size()) return usage();

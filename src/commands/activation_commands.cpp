@@ -1,12 +1,13 @@
 #include "commands/activation_commands.h"
 
-#include <functional>
 #include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "activation/active_set.h"
+#include "activation/earlier_permanent.h"
+#include "activation/register.h"
 #include "activation/registry.h"
 #include "base/logging.h"
 #include "db/activation_rows.h"
@@ -37,16 +38,10 @@ IdPaths resolve_font_paths(db::Connection& conn, const std::vector<std::string>&
     return out;
 }
 
-// Enters a fresh activation. An entry it replaces under another scope is unloaded, so no
-// earlier load (a permanent registration above all) is left behind out of the app's reach.
-void register_activation(Registry& registry, const std::string& id, ActiveFont font) {
-    ActivationScope scope = font.scope;
-    auto replaced = registry.remove(id);
-    registry.insert(id, std::move(font), scope);
-    if (replaced && replaced->font.scope != scope) {
-        if (auto r = activation::uninstall_font(replaced->font); !r.ok()) {
-            base::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
-        }
+// A replaced entry of another scope that fails to unload is only logged: the new load stands.
+void register_loaded(Registry& registry, const std::string& id, ActiveFont font) {
+    if (auto r = activation::register_activation(registry, id, std::move(font)); !r.ok()) {
+        base::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
     }
 }
 
@@ -55,27 +50,6 @@ Status record_batch(db::Db& db, const std::vector<std::string>& ids, ActivationS
     ZELK_TRY(auto tx, db::Transaction::begin(*conn));
     for (const auto& id : ids) ZELK_CHECK(db::record_activation(*conn, id, activation::scope_text(scope)));
     return tx.commit();
-}
-
-// Permanent activations of earlier runs among the rows `wanted` selects: loaded at login, not
-// by this run, so the registry does not hold them. Fonts no longer in the catalog drop out.
-Result<std::vector<ActiveFont>> earlier_permanent_fonts(db::Db& db,
-                                                        const std::function<bool(const std::string&)>& wanted) {
-    auto conn = db.conn();
-    ZELK_TRY(auto rows, db::load_activation_rows(*conn));
-    std::vector<ActiveFont> out;
-    for (const auto& row : rows) {
-        if (row.scope != "permanent" || !wanted(row.font_id)) continue;
-        auto font = db::get_font_by_id(*conn, row.font_id);
-        if (font.ok()) out.push_back({row.font_id, font.value().path, ActivationScope::Permanent});
-    }
-    return out;
-}
-
-// Unregisters and unloads them; permanent uninstalls never fail.
-size_t unload_earlier_permanent(const std::vector<ActiveFont>& fonts) {
-    for (const auto& font : fonts) (void)activation::uninstall_font(font);
-    return fonts.size();
 }
 
 Result<Json> activate_font(CommandContext& c) {
@@ -92,7 +66,7 @@ Result<Json> activate_font(CommandContext& c) {
     }
     ZELK_TRY(auto scope, activation::parse_scope(scope_text));
     ZELK_TRY(auto font, activation::install_font(id, path, scope));
-    register_activation(registry, id, std::move(font));
+    register_loaded(registry, id, std::move(font));
     if (scope != ActivationScope::Process) {
         auto conn = db.conn();
         ZELK_CHECK(db::record_activation(*conn, id, activation::scope_text(scope)));
@@ -124,8 +98,8 @@ Result<Json> deactivate_font(CommandContext& c) {
         ZELK_CHECK(activation::uninstall_font(entry->font));
     } else {
         auto wanted = [&](const std::string& row_id) { return row_id == id; };
-        ZELK_TRY(auto earlier, earlier_permanent_fonts(db, wanted));
-        unload_earlier_permanent(earlier);
+        ZELK_TRY(auto earlier, activation::earlier_permanent_fonts(db, wanted));
+        activation::unload_earlier_permanent(earlier);
     }
     {
         auto conn = db.conn();
@@ -137,32 +111,9 @@ Result<Json> deactivate_font(CommandContext& c) {
 
 Result<Json> deactivate_fonts(CommandContext& c) {
     auto ids = c.arg<std::vector<std::string>>("ids");
-    auto& db = c.db();
-    auto& registry = c.registry();
-
-    std::uint64_t count = 0;
-    std::unordered_set<std::string> not_held;
-    std::optional<platform::FontChangeBatch> batch(std::in_place);
-    for (const auto& id : ids) {
-        auto entry = registry.remove(id);
-        if (!entry) {
-            not_held.insert(id);
-            continue;
-        }
-        if (auto r = activation::uninstall_font(entry->font); r.ok()) {
-            ++count;
-        } else {
-            base::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
-        }
-    }
-    if (!not_held.empty()) {
-        auto wanted = [&](const std::string& row_id) { return not_held.count(row_id) != 0; };
-        ZELK_TRY(auto earlier, earlier_permanent_fonts(db, wanted));
-        count += unload_earlier_permanent(earlier);
-    }
-    batch.reset();
+    ZELK_TRY(auto count, unload_activations(c, ids));
     if (!ids.empty()) {
-        auto conn = db.conn();
+        auto conn = c.db().conn();
         ZELK_TRY(auto tx, db::Transaction::begin(*conn));
         for (const auto& id : ids) (void)db::delete_activation(*conn, id);
         ZELK_CHECK(tx.commit());
@@ -195,8 +146,8 @@ Result<Json> deactivate_all_fonts(CommandContext& c) {
     if (include_permanent) {
         std::unordered_set<std::string> held(snapshot.begin(), snapshot.end());
         auto wanted = [&](const std::string& row_id) { return held.count(row_id) == 0; };
-        auto earlier = earlier_permanent_fonts(db, wanted);
-        if (earlier.ok()) count += unload_earlier_permanent(earlier.value());
+        auto earlier = activation::earlier_permanent_fonts(db, wanted);
+        if (earlier.ok()) count += activation::unload_earlier_permanent(earlier.value());
     }
     batch.reset();
     {
@@ -250,13 +201,38 @@ Result<std::uint64_t> activate_font_paths(CommandContext& c,
                 base::log_warn(kTarget, "activate {} failed: {}", id, font.error().display());
                 continue;
             }
-            register_activation(registry, id, std::move(font).value());
+            register_loaded(registry, id, std::move(font).value());
             ++count;
             if (scope != ActivationScope::Process) to_record.push_back(id);
         }
     }
     if (!to_record.empty()) ZELK_CHECK(record_batch(c.db(), to_record, scope));
     tray::refresh_menu(c.state());
+    return count;
+}
+
+Result<std::uint64_t> unload_activations(CommandContext& c, const std::vector<std::string>& ids) {
+    auto& registry = c.registry();
+    std::uint64_t count = 0;
+    std::unordered_set<std::string> not_held;
+    platform::FontChangeBatch batch;
+    for (const auto& id : ids) {
+        auto entry = registry.remove(id);
+        if (!entry) {
+            not_held.insert(id);
+            continue;
+        }
+        if (auto r = activation::uninstall_font(entry->font); r.ok()) {
+            ++count;
+        } else {
+            base::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
+        }
+    }
+    if (!not_held.empty()) {
+        auto wanted = [&](const std::string& row_id) { return not_held.count(row_id) != 0; };
+        ZELK_TRY(auto earlier, activation::earlier_permanent_fonts(c.db(), wanted));
+        count += activation::unload_earlier_permanent(earlier);
+    }
     return count;
 }
 

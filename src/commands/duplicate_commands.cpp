@@ -12,12 +12,8 @@ namespace zelk::commands {
 namespace {
 
 Result<std::string> find_duplicates(db::Db& db) {
-    std::vector<db::DuplicateGroup> groups;
-    {
-        auto guard = db.conn();
-        ZELK_TRY(groups, db::find_exact_and_near_groups(*guard));
-    }
-    return db::duplicate_groups_text(groups);
+    auto guard = db.conn();
+    return db::exact_and_near_groups_text(*guard);
 }
 
 Result<std::string> find_style_duplicates(db::Db& db) {

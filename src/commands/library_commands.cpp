@@ -1,5 +1,7 @@
 #include "commands/library_commands.h"
 
+#include "commands/activation_commands.h"
+
 #include "db/deletion.h"
 #include "db/font_json.h"
 #include "db/font_store.h"
@@ -7,6 +9,7 @@
 #include "db/queries.h"
 #include "font_cache/font_cache.h"
 #include "platform/reveal.h"
+#include "tray/refresh.h"
 
 namespace zelk::commands {
 namespace {
@@ -19,8 +22,7 @@ Result<std::string> list_fonts(CommandContext& c) {
     auto license_type = c.opt_arg<std::string>("licenseType");
     auto limit = c.opt_arg<std::int64_t>("limit");
     auto offset = c.opt_arg<std::int64_t>("offset");
-    ZELK_TRY(auto fonts, db::list_fonts(c.db(), query, category, family, license_type, limit, offset));
-    return db::fonts_json_text(fonts);
+    return db::list_fonts_json(c.db(), query, category, family, license_type, limit, offset);
 }
 
 Result<std::string> get_font(CommandContext& c) {
@@ -60,21 +62,29 @@ Result<Json> clear_library(CommandContext& c) {
     return Json(nullptr);
 }
 
+// A font leaves the catalog unloaded: once its row is gone, no command could reach its link or
+// registration any more.
 Result<Json> delete_font(CommandContext& c) {
     auto id = c.arg<std::string>("id");
-    auto guard = c.db().conn();
-    ZELK_CHECK(db::delete_font(*guard, id));
-    font_cache::invalidate(id);
+    ZELK_CHECK(unload_activations(c, {id}));
+    {
+        auto guard = c.db().conn();
+        ZELK_CHECK(db::delete_font(*guard, id));
+        font_cache::invalidate(id);
+    }
+    tray::refresh_menu(c.state());
     return Json(nullptr);
 }
 
 Result<Json> delete_fonts(CommandContext& c) {
     auto ids = c.arg<std::vector<std::string>>("ids");
     if (ids.empty()) return Json(0);
+    ZELK_CHECK(unload_activations(c, ids));
     auto deleted = [&] {
         auto guard = c.db().conn();
         return db::delete_fonts(*guard, ids);
     }();
+    tray::refresh_menu(c.state());
     if (!deleted.ok()) return deleted.take_error();
     for (const auto& id : ids) font_cache::invalidate(id);
     return Json(deleted.value());

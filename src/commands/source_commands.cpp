@@ -11,6 +11,18 @@
 namespace zelk::commands {
 namespace {
 
+// Font paths are stored from the source path, so a relative one would make them depend on the
+// folder the program was started in: stored absolute, without "." or ".." parts or a trailing
+// separator (links are kept: a source may itself be a link).
+std::string normalised_folder(const std::string& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    absolute = absolute.lexically_normal();
+    if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+    return absolute.string();
+}
+
 Result<Json> list_sources(CommandContext& c) {
     auto guard = c.db().conn();
     ZELK_TRY(auto sources, db::list_sources(*guard));
@@ -20,12 +32,13 @@ Result<Json> list_sources(CommandContext& c) {
 }
 
 Result<Json> add_source(CommandContext& c) {
-    auto path = c.arg<std::string>("path");
+    auto given = c.arg<std::string>("path");
     auto recursive = c.arg<bool>("recursive");
     auto& db = c.db();
 
     std::error_code ec;
-    if (!fs::is_directory(fs::status(path, ec))) return AppError::message("not a directory: " + path);
+    if (!fs::is_directory(fs::status(given, ec))) return AppError::message("not a directory: " + given);
+    const std::string path = normalised_folder(given);
     std::int64_t id = 0;
     {
         auto guard = db.conn();

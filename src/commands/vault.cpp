@@ -46,11 +46,11 @@ fs::path numbered_name(const std::string& file_name, int n) {
 Result<std::string> write_temp_copy(const fs::path& source, const fs::path& dir, const std::string& file_name,
                                     TempCopy& temp) {
     Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) return AppError::io_errno(errno);
+    if (in.fd < 0) return AppError::io_errno_at(base::lossy_utf8(source.native()), errno);
     // The suffix keeps the scan from taking a half-written file for a font.
     std::string pattern = (dir / ("." + file_name + ".partial-XXXXXX")).native();
     Fd out{::mkostemp(pattern.data(), O_CLOEXEC)};
-    if (out.fd < 0) return AppError::io_errno(errno);
+    if (out.fd < 0) return AppError::io_errno_at(base::lossy_utf8(dir.native()), errno);
     temp.path = pattern;
     ::fchmod(out.fd, 0644);
 
@@ -59,17 +59,17 @@ Result<std::string> write_temp_copy(const fs::path& source, const fs::path& dir,
     for (;;) {
         ssize_t n = ::read(in.fd, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return AppError::io_errno(errno);
+        if (n < 0) return AppError::io_errno_at(base::lossy_utf8(source.native()), errno);
         if (n == 0) break;
         sha.update({chunk.data(), static_cast<size_t>(n)});
         for (ssize_t off = 0; off < n;) {
             ssize_t w = ::write(out.fd, chunk.data() + off, static_cast<size_t>(n - off));
             if (w < 0 && errno == EINTR) continue;
-            if (w < 0) return AppError::io_errno(errno);
+            if (w < 0) return AppError::io_errno_at(base::lossy_utf8(temp.path.native()), errno);
             off += w;
         }
     }
-    if (::fsync(out.fd) != 0) return AppError::io_errno(errno);
+    if (::fsync(out.fd) != 0) return AppError::io_errno_at(base::lossy_utf8(temp.path.native()), errno);
     return sha.hex();
 }
 
@@ -77,11 +77,11 @@ Result<std::string> write_temp_copy(const fs::path& source, const fs::path& dir,
 Result<bool> rename_no_replace(const fs::path& from, const fs::path& dest) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS) return AppError::io_errno(errno);
+    if (errno != EINVAL && errno != ENOSYS) return AppError::io_errno_at(base::lossy_utf8(dest.native()), errno);
     // File systems without the flag: a hard link refuses an existing name just as well.
     if (::link(from.c_str(), dest.c_str()) != 0) {
         if (errno == EEXIST) return false;
-        return AppError::io_errno(errno);
+        return AppError::io_errno_at(base::lossy_utf8(dest.native()), errno);
     }
     ::unlink(from.c_str());
     return true;
@@ -103,7 +103,7 @@ Result<fs::path> vault_folder(const platform::AppHandle& app) {
     fs::path dir = app.app_data_dir.value() / "vault";
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return AppError::io(ec);
+    if (ec) return AppError::io_at(base::lossy_utf8(dir.native()), ec);
     return dir;
 }
 

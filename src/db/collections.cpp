@@ -69,7 +69,7 @@ Result<Collection> get_collection(Connection& conn, std::int64_t id) {
     ZELK_TRY(auto st, conn.prepare(std::string(COLLECTION_SELECT) + " WHERE id = ?"));
     st.bind_int64(1, id);
     ZELK_TRY(bool row, st.step());
-    if (!row) return AppError::font_not_found("collection " + std::to_string(id));
+    if (!row) return AppError::message("collection not found: " + std::to_string(id));
     return collection_from_row(st);
 }
 

@@ -1,6 +1,8 @@
 #include "db/db.h"
 
+#include <cstring>
 #include <exception>
+#include <fstream>
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -8,6 +10,7 @@
 #include "base/logging.h"
 #include "base/panic.h"
 #include "base/utf8.h"
+#include "db/catalog_setup.h"
 
 namespace zelk::db {
 
@@ -15,44 +18,29 @@ namespace {
 
 constexpr std::string_view kLogTarget = "zelk_app_lib::db";
 
-AppError error_of(sqlite3* db) { return AppError::database(sqlite3_errmsg(db)); }
-
-// The five columns added to `fonts` after its first version, in the order they came.
-struct MigratedColumn {
-    const char* name;
-    const char* sql;
-};
-constexpr MigratedColumn kMigratedColumns[] = {
-    {"unicode_blocks", "ALTER TABLE fonts ADD COLUMN unicode_blocks BLOB NOT NULL DEFAULT x''"},
-    {"outline_metrics_json", "ALTER TABLE fonts ADD COLUMN outline_metrics_json TEXT"},
-    {"license_url", "ALTER TABLE fonts ADD COLUMN license_url TEXT"},
-    {"license_type", "ALTER TABLE fonts ADD COLUMN license_type TEXT"},
-    {"origin", "ALTER TABLE fonts ADD COLUMN origin TEXT"},
-};
-
-std::uint32_t read_user_version(Connection& conn) {
-    auto st = conn.prepare("PRAGMA user_version");
-    if (!st.ok()) return 0;
-    auto row = st->step();
-    if (!row.ok() || !*row) return 0;
-    return static_cast<std::uint32_t>(st->column_int64(0));
+// "unable to open database file" alone does not say whether the folder is missing, not a
+// folder or not ours: the system's own error text says it.
+AppError with_system_cause(sqlite3* db, AppError error) {
+    const int primary = error.code & 0xff;
+    const int system = sqlite3_system_errno(db);
+    if (system != 0 && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL ||
+                        primary == SQLITE_PERM || primary == SQLITE_READONLY))
+        error.detail += " (" + std::error_code(system, std::generic_category()).message() + ")";
+    return error;
 }
 
-Status configure_and_migrate(Connection& conn) {
-    if (sqlite3_busy_timeout(conn.raw(), 5000) != SQLITE_OK) return conn.last_error();
-    ZELK_CHECK(conn.exec("PRAGMA journal_mode = WAL"));
-    ZELK_CHECK(conn.exec("PRAGMA foreign_keys = ON"));
-    ZELK_CHECK(conn.exec(SCHEMA_SQL));
-    if (read_user_version(conn) < SCHEMA_VERSION) {
-        for (const auto& column : kMigratedColumns) {
-            ZELK_TRY(bool exists, column_exists(conn, column.name));
-            if (!exists) ZELK_CHECK(conn.exec(column.sql));
-        }
-        ZELK_CHECK(conn.exec(fmt::format("PRAGMA user_version = {}", SCHEMA_VERSION)));
-        base::log_info(kLogTarget, "migrated catalog schema to version {}", SCHEMA_VERSION);
-    }
-    return conn.exec("CREATE INDEX IF NOT EXISTS idx_fonts_license_type ON fonts(license_type)");
+// An empty or missing file is a new catalog; anything else must start with SQLite's header.
+bool starts_like_a_database(const std::filesystem::path& path) {
+    static constexpr char kHeader[] = "SQLite format 3";  // with its NUL: 16 bytes
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;
+    char head[sizeof kHeader] = {};
+    in.read(head, sizeof head);
+    if (in.gcount() == 0) return true;
+    return in.gcount() == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0;
 }
+
+AppError error_of(sqlite3* db) { return AppError::database(sqlite3_errmsg(db), sqlite3_extended_errcode(db)); }
 
 }  // namespace
 
@@ -112,7 +100,7 @@ Statement& Statement::bind_null(int index) { return remember(sqlite3_bind_null(s
 int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stmt_); }
 
 Result<bool> Statement::step() {
-    if (bind_error_ != 0) return AppError::database(bind_error_text_);
+    if (bind_error_ != 0) return AppError::database(bind_error_text_, bind_error_);
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -166,13 +154,18 @@ AppError Statement::wrong_type(int col) const {
                                           kTypeNames[column_type(col)], col, name ? name : "?"));
 }
 
-Result<std::string> Statement::get_text(int col) const {
+Result<std::string_view> Statement::get_text_view(int col) const {
     if (column_type(col) != SQLITE_TEXT) return wrong_type(col);
     auto view = column_text_view(col);
     if (!base::is_valid_utf8(view)) {
         const char* name = sqlite3_column_name(stmt_, col);
         return AppError::database(fmt::format("invalid UTF-8 text at index {}, name {}", col, name ? name : "?"));
     }
+    return view;
+}
+
+Result<std::string> Statement::get_text(int col) const {
+    ZELK_TRY(auto view, get_text_view(col));
     return std::string(view);
 }
 
@@ -216,7 +209,7 @@ Status Connection::exec(const std::string& sql) {
     if (rc == SQLITE_OK) return base::ok_status();
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
-    return AppError::database(std::move(text));
+    return AppError::database(std::move(text), rc);
 }
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
@@ -228,7 +221,9 @@ AppError Connection::last_error() const { return error_of(db_); }
 // ---- Transaction ----
 
 Result<Transaction> Transaction::begin(Connection& conn) {
-    ZELK_CHECK(conn.exec("BEGIN"));
+    // IMMEDIATE: the write lock is taken (or waited for) now, so a transaction that reads before
+    // it writes never finds the catalog changed under it by another process.
+    ZELK_CHECK(conn.exec("BEGIN IMMEDIATE"));
     return Transaction(conn);
 }
 
@@ -264,18 +259,22 @@ DbGuard::~DbGuard() {
 }
 
 Result<std::shared_ptr<Db>> Db::open(const std::filesystem::path& path) {
+    // A file that does not even begin like a database is refused before SQLite looks at it:
+    // opening it would recover and truncate the -wal beside it, which must go aside intact.
+    if (!starts_like_a_database(path)) return AppError::database("file is not a database", SQLITE_NOTADB);
     sqlite3* raw = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.string().c_str(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {
-        AppError error = raw ? error_of(raw) : AppError::database(sqlite3_errstr(rc));
+        AppError error = raw ? with_system_cause(raw, error_of(raw)) : AppError::database(sqlite3_errstr(rc), rc);
         sqlite3_close(raw);
         return error;
     }
     sqlite3_extended_result_codes(raw, 1);
     std::shared_ptr<Db> db(new Db(raw));
     Connection conn(raw);
-    ZELK_CHECK(configure_and_migrate(conn));
+    auto prepared = prepare_catalog(conn);
+    if (!prepared.ok()) return with_system_cause(raw, prepared.take_error());
     return db;
 }
 
@@ -291,6 +290,28 @@ DbGuard Db::conn() {
 }
 
 // ---- helpers ----
+
+bool is_corruption(const AppError& error) {
+    const int primary = error.code & 0xff;
+    return error.kind == base::ErrorKind::Database && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
+}
+
+bool fails_whole_catalog(const AppError& error) {
+    if (error.kind != base::ErrorKind::Database) return false;
+    switch (error.code & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_NOMEM:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM: return true;
+        default: return false;
+    }
+}
 
 Result<bool> column_exists(Connection& conn, std::string_view column) {
     ZELK_TRY(auto st, conn.prepare("PRAGMA table_info(fonts)"));

@@ -17,7 +17,7 @@
 //       ZELK_TRY(std::string name, q.get_text(1));
 //   }
 //
-// Every SQLite failure becomes AppError::database(<sqlite3_errmsg text>).
+// Every SQLite failure becomes AppError::database(<sqlite3_errmsg text>, <extended result code>).
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -35,7 +35,7 @@ struct sqlite3_stmt;
 
 namespace zelk::db {
 
-inline constexpr std::uint32_t SCHEMA_VERSION = 4;
+inline constexpr std::uint32_t SCHEMA_VERSION = 5;
 // Every table and index except idx_fonts_license_type (created after the migrations, because
 // older catalogs only get the column during them).
 extern const char* const SCHEMA_SQL;
@@ -83,6 +83,7 @@ public:
     // Typed reads for rows: the stored class must match (TEXT, INTEGER, BLOB; REAL also takes an
     // INTEGER), texts must be valid UTF-8, else AppError::database naming the column.
     Result<std::string> get_text(int col) const;
+    Result<std::string_view> get_text_view(int col) const;  // valid until the next step/reset
     Result<std::string> get_optional_text(int col) const;  // NULL gives ""
     Result<std::int64_t> get_int64(int col) const;
     Result<double> get_double(int col) const;
@@ -120,7 +121,7 @@ private:
     sqlite3* db_;
 };
 
-// BEGIN now; ROLLBACK at scope exit unless commit() succeeded. A failed COMMIT is rolled back
+// BEGIN IMMEDIATE now; ROLLBACK at scope exit unless commit() succeeded. A failed COMMIT is rolled back
 // too, so the connection never stays inside a transaction.
 class Transaction {
 public:
@@ -162,7 +163,7 @@ private:
 class Db {
 public:
     // Opens or creates the catalog, sets WAL, foreign keys and a 5000 ms busy timeout, creates
-    // the schema and migrates it to SCHEMA_VERSION.
+    // the schema and migrates it to SCHEMA_VERSION (see prepare_catalog).
     static Result<std::shared_ptr<Db>> open(const std::filesystem::path& path);
     ~Db();
     Db(const Db&) = delete;
@@ -191,6 +192,13 @@ Result<std::vector<T>> collect_rows(Statement& st, F&& from_row) {
         out.push_back(std::move(item));
     }
 }
+
+// SQLite found the file not to be a database, or damaged, or its tables are not the catalog's:
+// the one kind of failure where moving the file aside can help.
+bool is_corruption(const AppError& error);
+// A failure of the catalog as a whole (full disk, I/O, read-only, locked, corrupt, no memory),
+// after which no further write of the same run can succeed.
+bool fails_whole_catalog(const AppError& error);
 
 // true when table `fonts` has a column named exactly `column`.
 Result<bool> column_exists(Connection& conn, std::string_view column);

@@ -16,8 +16,10 @@ struct DuplicateGroup {
     std::vector<FontRecord> fonts;
 };
 
-// Exact groups first, then near groups, in the order SQLite groups them. Caller holds the lock.
-Result<std::vector<DuplicateGroup>> find_exact_and_near_groups(Connection& conn);
+// The answer of find_duplicates as JSON text: exact groups by hash, then near groups by
+// (family, style, vendor), each compared bytewise; a group's fonts in row order. One pass over
+// the table finds the groups, then only their rows are read. Caller holds the lock.
+Result<std::string> exact_and_near_groups_text(Connection& conn);
 
 // The answer's JSON text: {"key", "kind", "fonts"} per group, fonts in their front-end form.
 std::string duplicate_groups_text(const std::vector<DuplicateGroup>& groups);

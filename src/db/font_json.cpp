@@ -135,31 +135,6 @@ std::string text_of(const T& value) {
 
 // ---- reading ----
 
-// Reads an object whose known keys are `keys`: read_known(i) reads the value of keys[i].
-// Unknown keys are skipped; any repeated key or a missing required one is unreadable.
-template <std::size_t N, typename ReadKnown>
-Status read_fields(JsonReader& r, const std::array<std::string_view, N>& keys, std::uint32_t optional_mask,
-                   ReadKnown&& read_known) {
-    std::uint32_t seen = 0;
-    std::vector<std::string> unknown;
-    ZELK_CHECK(r.read_object([&](const std::string& key) -> Status {
-        for (std::size_t i = 0; i < N; ++i) {
-            if (key != keys[i]) continue;
-            if (seen & (1u << i)) return r.fail("duplicate field `" + key + "`");
-            seen |= 1u << i;
-            return read_known(i);
-        }
-        if (std::find(unknown.begin(), unknown.end(), key) != unknown.end())
-            return r.fail("duplicate field `" + key + "`");
-        unknown.push_back(key);
-        return r.skip_value();
-    }));
-    for (std::size_t i = 0; i < N; ++i)
-        if (!(seen & (1u << i)) && !(optional_mask & (1u << i)))
-            return AppError::serialization("missing field `" + std::string(keys[i]) + "`");
-    return base::ok_status();
-}
-
 Status read(JsonReader& r, std::uint32_t& out) { return r.read_u32(out); }
 Status read(JsonReader& r, std::pair<std::string, float>& out);
 Status read(JsonReader& r, NamedInstance& out);
@@ -169,7 +144,7 @@ Status read(JsonReader& r, std::vector<T>& out);
 
 Status read(JsonReader& r, VariationAxis& out) {
     static constexpr std::array<std::string_view, 5> keys = {"tag", "minValue", "defaultValue", "maxValue", "name"};
-    return read_fields(r, keys, 0, [&](std::size_t i) -> Status {
+    return r.read_fields(keys, 0, [&](std::size_t i) -> Status {
         switch (i) {
             case 0: return r.read_string(out.tag);
             case 1: return r.read_f32(out.min_value);
@@ -206,7 +181,7 @@ Status read(JsonReader& r, std::vector<T>& out) {
 
 Status read(JsonReader& r, NamedInstance& out) {
     static constexpr std::array<std::string_view, 2> keys = {"name", "coordinates"};
-    return read_fields(r, keys, 0, [&](std::size_t i) -> Status {
+    return r.read_fields(keys, 0, [&](std::size_t i) -> Status {
         if (i == 0) return r.read_string(out.name);
         return read(r, out.coordinates);
     });
@@ -214,7 +189,7 @@ Status read(JsonReader& r, NamedInstance& out) {
 
 Status read(JsonReader& r, FeatureInfo& out) {
     static constexpr std::array<std::string_view, 3> keys = {"tag", "name", "source"};
-    return read_fields(r, keys, 0, [&](std::size_t i) -> Status {
+    return r.read_fields(keys, 0, [&](std::size_t i) -> Status {
         switch (i) {
             case 0: return r.read_string(out.tag);
             case 1: return r.read_string(out.name);
@@ -228,7 +203,7 @@ Status read(JsonReader& r, OpenTypeFeatures& out) {
         "ligatures", "stylisticSets", "smallCaps", "oldStyleFigures", "contextualAlternates", "swashes",
         "allFeatures"};
     out.all_features.clear();
-    return read_fields(r, keys, 1u << 6, [&](std::size_t i) -> Status {
+    return r.read_fields(keys, 1u << 6, [&](std::size_t i) -> Status {
         switch (i) {
             case 0: return r.read_bool(out.ligatures);
             case 1: return read(r, out.stylistic_sets);
@@ -248,7 +223,7 @@ Status read(JsonReader& r, OutlineMetrics& out) {
     float* fields[] = {&out.stroke_contrast, &out.stem_width_em, &out.counter_area_em,
                        &out.o_width_em,      &out.centroid_x,    &out.centroid_y,
                        &out.stddev_x,        &out.stddev_y,      &out.covariance_xy};
-    return read_fields(r, keys, 0, [&](std::size_t i) { return r.read_f32(*fields[i]); });
+    return r.read_fields(keys, 0, [&](std::size_t i) { return r.read_f32(*fields[i]); });
 }
 
 template <typename T>

@@ -1,10 +1,14 @@
 #include "db/font_store.h"
 
+#include <algorithm>
+#include <array>
+
 #include <fmt/format.h>
 #include <sqlite3.h>
 
 #include "db/font_json.h"
 #include "base/utf8.h"
+#include "db/json_writer.h"
 
 namespace zelk::db {
 
@@ -114,6 +118,105 @@ Result<FontRecord> font_from_row(const Statement& r) {
     }
     ZELK_TRY(f.indexed_at, r.get_text(37));
     return f;
+}
+
+template <typename Rewrite>
+const std::string& FontRowWriter::rewrite(Rewritten& last, const Statement& row, int col, Rewrite&& to_written) {
+    const bool null = row.column_is_null(col);
+    const auto stored = row.column_text_view(col);
+    if (!last.set || last.null != null || last.stored != stored) {
+        last = {true, null, std::string(stored), to_written(stored)};
+    }
+    return last.written;
+}
+
+Status FontRowWriter::append(std::string& out, const Statement& r) {
+    const std::size_t start = out.size();
+    ZELK_CHECK(write_row(out, r));
+    if (!reserved_) {
+        reserved_ = true;
+        const std::size_t row_bytes = out.size() - start + 1;
+        if (expected_rows_ > 1) reserve_json_text(out, out.size() + (expected_rows_ - 1) * row_bytes * 5 / 4);
+    }
+    return base::ok_status();
+}
+
+Status FontRowWriter::write_row(std::string& out, const Statement& r) {
+    static constexpr std::string_view kTextKeys[] = {
+        "id",        "path",         "sha256",   "familyName", "subfamilyName", "fullName",   "postscriptName",
+        "vendorId",  "manufacturer", "designer", "license",    "version",       "licenseUrl", "licenseType",
+        "origin"};
+    JsonWriter w(out);
+    w.begin_object();
+    for (int col = 0; col < 15; ++col) {
+        std::string_view text;
+        if (col < 12 || !r.column_is_null(col)) {
+            ZELK_TRY(text, r.get_text_view(col));
+        }
+        w.key(kTextKeys[col]).string(text);
+    }
+    ZELK_TRY(auto category, r.get_text_view(15));
+    w.key("category").string(to_text(category_from_text(category)));
+    static constexpr std::string_view kFlagKeys[] = {"isSerif", "isMono", "isItalic", "isVariable"};
+    for (int i = 0; i < 4; ++i) {
+        ZELK_TRY(std::int64_t flag, r.get_int64(16 + i));
+        w.key(kFlagKeys[i]).boolean(flag != 0);
+    }
+    ZELK_TRY(auto panose_bytes, r.get_blob(20));
+    std::array<std::uint8_t, 10> panose{};
+    std::copy_n(panose_bytes.begin(), std::min(panose_bytes.size(), panose.size()), panose.begin());
+    w.key("panose").begin_array();
+    for (auto b : panose) w.u64(b);
+    w.end_array();
+    static constexpr std::string_view kU16Keys[] = {"unitsPerEm", "weightClass", "widthClass"};
+    for (int i = 0; i < 3; ++i) {
+        ZELK_TRY(std::uint16_t value, get_u16(r, 21 + i));
+        w.key(kU16Keys[i]).u64(value);
+    }
+    static constexpr std::string_view kF32Keys[] = {"xHeightEm", "capHeightEm", "ascenderEm", "descenderEm"};
+    for (int i = 0; i < 4; ++i) {
+        ZELK_TRY(float value, get_f32(r, 24 + i));
+        w.key(kF32Keys[i]).f32(value);
+    }
+    ZELK_TRY(auto format, r.get_text_view(28));
+    w.key("format").string(to_text(format_from_text(format)));
+    ZELK_TRY(auto scripts, r.get_blob(29));
+    w.key("scriptSupport").begin_array();
+    for (const auto& name : split_scripts(scripts)) w.string(name);
+    w.end_array();
+    ZELK_TRY(auto blocks, r.get_blob(30));
+    w.key("unicodeBlocks").begin_array();
+    for (auto b : blocks) w.u64(b);
+    w.end_array();
+    ZELK_TRY(std::int64_t glyphs, r.get_int64(31));
+    w.key("numGlyphs").u64(static_cast<std::uint32_t>(glyphs));
+    ZELK_TRY(std::int64_t size, r.get_int64(32));
+    w.key("fileSize").u64(static_cast<std::uint64_t>(size));
+
+    // Stored JSON that cannot be decoded goes out as the empty or default value.
+    ZELK_CHECK(r.get_text_view(33));
+    w.key("axes").raw(rewrite(axes_, r, 33, [](std::string_view t) {
+        auto decoded = decode_axes(t);
+        return encode_axes(decoded.ok() ? decoded.value() : std::vector<VariationAxis>{});
+    }));
+    ZELK_CHECK(r.get_text_view(34));
+    w.key("namedInstances").raw(rewrite(instances_, r, 34, [](std::string_view t) {
+        auto decoded = decode_instances(t);
+        return encode_instances(decoded.ok() ? decoded.value() : std::vector<NamedInstance>{});
+    }));
+    ZELK_CHECK(r.get_text_view(35));
+    w.key("openTypeFeatures").raw(rewrite(features_, r, 35, [](std::string_view t) {
+        auto decoded = decode_features(t);
+        return encode_features(decoded.ok() ? decoded.value() : OpenTypeFeatures{});
+    }));
+    if (!r.column_is_null(36)) ZELK_CHECK(r.get_text_view(36));
+    w.key("outlineMetrics").raw(rewrite(metrics_, r, 36, [&](std::string_view t) {
+        auto decoded = r.column_is_null(36) ? Result<OutlineMetrics>(OutlineMetrics{}) : decode_outline_metrics(t);
+        return encode_outline_metrics(decoded.ok() ? decoded.value() : OutlineMetrics{});
+    }));
+    ZELK_TRY(auto indexed_at, r.get_text_view(37));
+    w.key("indexedAt").string(indexed_at).end_object();
+    return base::ok_status();
 }
 
 Result<Statement> prepare_upsert_font(Connection& conn) {

@@ -2,6 +2,8 @@
 // The font record as a row of `fonts`. Every full-row statement names FONT_COLUMNS in this
 // order (it is the record's field order, not the table's), and every full-row read goes
 // through font_from_row.
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "base/error.h"
@@ -18,6 +20,34 @@ extern const char* const FONT_COLUMNS;
 // wrongly typed required value, invalid UTF-8 text or a 16-bit value out of range is
 // AppError::database naming the column.
 Result<FontRecord> font_from_row(const Statement& row);
+// Writes FONT_COLUMNS rows straight into their front-end JSON objects: the bytes
+// append_font_json gives for font_from_row's record, with the same errors (after an error `out`
+// holds part of the object). One writer serves the rows of one answer: a sub-record column
+// holding the same text as in the previous row (faces of a family, copies of a file) is not
+// decoded again.
+class FontRowWriter {
+public:
+    // `expected_rows`: about how many rows the answer will hold. After the first one, `out` gets
+    // room for them all at its size, so a long answer is not moved at every doubling (reserved
+    // memory that is never written costs no resident pages).
+    explicit FontRowWriter(std::size_t expected_rows) : expected_rows_(expected_rows) {}
+    Status append(std::string& out, const Statement& row);
+
+private:
+    // A stored sub-record text and the text it is written as.
+    struct Rewritten {
+        bool set = false;
+        bool null = false;
+        std::string stored;
+        std::string written;
+    };
+    Status write_row(std::string& out, const Statement& row);
+    template <typename Rewrite>
+    const std::string& rewrite(Rewritten& last, const Statement& row, int col, Rewrite&& to_written);
+    Rewritten axes_, instances_, features_, metrics_;
+    std::size_t expected_rows_;
+    bool reserved_ = false;
+};
 
 // INSERT OR REPLACE of the whole row. Opens no transaction; the caller holds the lock. A record
 // holding text that is not valid UTF-8 is refused, so no unreadable row is ever written.

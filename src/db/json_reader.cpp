@@ -36,6 +36,11 @@ void JsonReader::skip_ws() {
     }
 }
 
+bool JsonReader::next_is(char c) {
+    skip_ws();
+    return pos_ < text_.size() && text_[pos_] == c;
+}
+
 bool JsonReader::consume(char c) {
     if (pos_ < text_.size() && text_[pos_] == c) {
         ++pos_;

@@ -2,9 +2,12 @@
 // A strict pull reader over one JSON text, for the stored sub-records: no DOM, typed reads,
 // every failure an AppError::serialization with the position. Strings must be valid UTF-8
 // with standard escapes; nesting deeper than 128 levels is refused.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 
@@ -45,6 +48,36 @@ public:
             if (!consume(',')) return fail("expected `,` or `]`");
         }
     }
+
+    // Reads an object whose known keys are `keys`: read_known(i) reads the value of keys[i].
+    // Other keys are skipped; a key given twice fails with "duplicate field", a missing key whose
+    // bit is not in `optional_mask` with "missing field".
+    template <std::size_t N, typename ReadKnown>
+    Status read_fields(const std::array<std::string_view, N>& keys, std::uint32_t optional_mask,
+                       ReadKnown&& read_known) {
+        static_assert(N <= 32);
+        std::uint32_t seen = 0;
+        std::vector<std::string> unknown;
+        ZELK_CHECK(read_object([&](const std::string& key) -> Status {
+            for (std::size_t i = 0; i < N; ++i) {
+                if (key != keys[i]) continue;
+                if (seen & (1u << i)) return fail("duplicate field `" + key + "`");
+                seen |= 1u << i;
+                return read_known(i);
+            }
+            if (std::find(unknown.begin(), unknown.end(), key) != unknown.end())
+                return fail("duplicate field `" + key + "`");
+            unknown.push_back(key);
+            return skip_value();
+        }));
+        for (std::size_t i = 0; i < N; ++i)
+            if (!(seen & (1u << i)) && !(optional_mask & (1u << i)))
+                return AppError::serialization("missing field `" + std::string(keys[i]) + "`");
+        return base::ok_status();
+    }
+
+    // Whether the next value, after any whitespace, begins with `c`; reads nothing.
+    bool next_is(char c);
 
     Status read_string(std::string& out);
     Status read_bool(bool& out);

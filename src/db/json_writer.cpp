@@ -1,5 +1,7 @@
 #include "db/json_writer.h"
 
+#include <sys/mman.h>
+
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +41,18 @@ void append_escaped(std::string& out, std::string_view text) {
 }
 
 }  // namespace
+
+void reserve_json_text(std::string& out, std::size_t bytes) {
+    constexpr std::uintptr_t kHugePage = 2u << 20;
+    if (bytes <= out.capacity()) return;
+    out.reserve(bytes);
+    if (out.capacity() < 4 * kHugePage) return;
+    // Only whole huge pages inside the buffer; a refusal just leaves small pages.
+    auto begin = reinterpret_cast<std::uintptr_t>(out.data());
+    auto first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    auto last = (begin + out.capacity()) & ~(kHugePage - 1);
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 void JsonWriter::separate() {
     if (after_key_) {
@@ -121,6 +135,12 @@ JsonWriter& JsonWriter::boolean(bool value) {
 JsonWriter& JsonWriter::null() {
     separate();
     out_ += "null";
+    return *this;
+}
+
+JsonWriter& JsonWriter::raw(std::string_view json) {
+    separate();
+    out_ += json;
     return *this;
 }
 

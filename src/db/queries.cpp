@@ -1,6 +1,7 @@
 #include "db/queries.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -22,7 +23,10 @@ std::optional<FontCategory> exact_category(const std::string& text) {
 
 }  // namespace
 
-Result<std::vector<FontRecord>> query_fonts(Connection& conn, const FontFilter& filter) {
+namespace {
+
+// The filtered, ordered page of FONT_COLUMNS rows, ready to step.
+Result<Statement> prepare_font_query(Connection& conn, const FontFilter& filter) {
     std::string sql = fmt::format("SELECT {} FROM fonts WHERE 1=1", FONT_COLUMNS);
     std::vector<std::string> params;
     if (filter.query) {
@@ -49,14 +53,33 @@ Result<std::vector<FontRecord>> query_fonts(Connection& conn, const FontFilter& 
     for (const auto& p : params) st.bind_text(index++, p);
     st.bind_int64(index++, filter.limit);
     st.bind_int64(index, filter.offset);
+    return st;
+}
 
-    std::vector<FontRecord> out;
+}  // namespace
+
+Result<std::vector<FontRecord>> query_fonts(Connection& conn, const FontFilter& filter) {
+    ZELK_TRY(auto st, prepare_font_query(conn, filter));
+    return collect_rows<FontRecord>(st, font_from_row);
+}
+
+Result<std::string> query_fonts_json(Connection& conn, const FontFilter& filter) {
+    ZELK_TRY(auto count, conn.prepare("SELECT COUNT(*) FROM fonts"));
+    ZELK_CHECK(count.step());
+    // At most the page; a filter may keep fewer.
+    const std::int64_t rows = std::min(count.column_int64(0) - std::max<std::int64_t>(filter.offset, 0),
+                                       filter.limit < 0 ? std::numeric_limits<std::int64_t>::max() : filter.limit);
+    ZELK_TRY(auto st, prepare_font_query(conn, filter));
+    FontRowWriter writer(static_cast<std::size_t>(std::max<std::int64_t>(rows, 0)));
+    std::string out = "[";
     for (;;) {
         ZELK_TRY(bool row, st.step());
-        if (!row) return out;
-        ZELK_TRY(auto font, font_from_row(st));
-        out.push_back(std::move(font));
+        if (!row) break;
+        if (out.size() > 1) out += ',';
+        ZELK_CHECK(writer.append(out, st));
     }
+    out += ']';
+    return out;
 }
 
 FontFilter list_fonts_filter(const std::optional<std::string>& query, const std::optional<std::string>& category,
@@ -73,14 +96,14 @@ FontFilter list_fonts_filter(const std::optional<std::string>& query, const std:
     return filter;
 }
 
-Result<std::vector<FontRecord>> list_fonts(Db& db, const std::optional<std::string>& query,
-                                           const std::optional<std::string>& category,
-                                           const std::optional<std::string>& family,
-                                           const std::optional<std::string>& license_type,
-                                           std::optional<std::int64_t> limit, std::optional<std::int64_t> offset) {
+Result<std::string> list_fonts_json(Db& db, const std::optional<std::string>& query,
+                                    const std::optional<std::string>& category,
+                                    const std::optional<std::string>& family,
+                                    const std::optional<std::string>& license_type,
+                                    std::optional<std::int64_t> limit, std::optional<std::int64_t> offset) {
     auto filter = list_fonts_filter(query, category, family, license_type, limit, offset);
     auto conn = db.conn();
-    return query_fonts(*conn, filter);
+    return query_fonts_json(*conn, filter);
 }
 
 Result<std::vector<std::pair<std::string, std::int64_t>>> family_counts(Connection& conn) {

@@ -23,17 +23,20 @@ struct FontFilter {
     std::int64_t offset = 0;
 };
 
-// Records ordered by family, then style, both NOCASE; limit and offset are used as given.
+// Records ordered by family, then style, both NOCASE (the order idx_fonts_list_order keeps, so
+// a page is read without sorting the table); limit and offset are used as given.
 Result<std::vector<FontRecord>> query_fonts(Connection& conn, const FontFilter& filter);
+// The same rows as the JSON array the front end receives, each row written as it is read.
+Result<std::string> query_fonts_json(Connection& conn, const FontFilter& filter);
 
 // The body of `list_fonts`: takes the lock, builds the filter from the command's arguments
 // (unknown category and empty licence type filter nothing; limit defaults to 500 and is
-// clamped to 1..50000; offset below 1 is 0) and runs query_fonts.
-Result<std::vector<FontRecord>> list_fonts(Db& db, const std::optional<std::string>& query,
-                                           const std::optional<std::string>& category,
-                                           const std::optional<std::string>& family,
-                                           const std::optional<std::string>& license_type,
-                                           std::optional<std::int64_t> limit, std::optional<std::int64_t> offset);
+// clamped to 1..50000; offset below 1 is 0) and answers query_fonts_json.
+Result<std::string> list_fonts_json(Db& db, const std::optional<std::string>& query,
+                                    const std::optional<std::string>& category,
+                                    const std::optional<std::string>& family,
+                                    const std::optional<std::string>& license_type,
+                                    std::optional<std::int64_t> limit, std::optional<std::int64_t> offset);
 // The filter list_fonts builds, without running it.
 FontFilter list_fonts_filter(const std::optional<std::string>& query, const std::optional<std::string>& category,
                              const std::optional<std::string>& family,

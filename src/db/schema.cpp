@@ -54,6 +54,9 @@ CREATE INDEX IF NOT EXISTS idx_fonts_path ON fonts(path);
 CREATE INDEX IF NOT EXISTS idx_fonts_sha ON fonts(sha256);
 -- near-duplicate detection
 CREATE INDEX IF NOT EXISTS idx_fonts_dupsig ON fonts(family_name, subfamily_name, vendor_id);
+-- the list order: pages of a big library come without sorting the whole table
+CREATE INDEX IF NOT EXISTS idx_fonts_list_order
+    ON fonts(family_name COLLATE NOCASE, subfamily_name COLLATE NOCASE);
 
 CREATE TABLE IF NOT EXISTS tags (
     id    INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -70,19 +70,27 @@ Result<std::vector<Tag>> list_tags_for_font(Connection& conn, std::string_view f
     return read_tags(st);
 }
 
+// One transaction, so the tag another process deletes meanwhile cannot vanish between the
+// insert and the look-up.
 Result<std::int64_t> ensure_tag(Connection& conn, std::string_view name, std::optional<std::string_view> color) {
+    ZELK_TRY(auto tx, Transaction::begin(conn));
+    std::int64_t id = 0;
     {
         ZELK_TRY(auto st, conn.prepare("INSERT OR IGNORE INTO tags (name, color) VALUES (?, ?)"));
         st.bind_text(1, name).bind_text(2, color.value_or(""));
         ZELK_CHECK(st.exec());
-        if (conn.changes() > 0) return conn.last_insert_rowid();
+        id = conn.changes() > 0 ? conn.last_insert_rowid() : 0;
     }
-    ZELK_TRY(auto st, conn.prepare("SELECT id FROM tags WHERE name = ?"));
-    st.bind_text(1, name);
-    ZELK_TRY(bool row, st.step());
-    if (!row) return AppError::database("Query returned no rows");
-    if (st.column_type(0) != SQLITE_INTEGER) return column_error(0, "integer");
-    return st.column_int64(0);
+    if (id == 0) {
+        ZELK_TRY(auto st, conn.prepare("SELECT id FROM tags WHERE name = ?"));
+        st.bind_text(1, name);
+        ZELK_TRY(bool row, st.step());
+        if (!row) return AppError::database("Query returned no rows");
+        if (st.column_type(0) != SQLITE_INTEGER) return column_error(0, "integer");
+        id = st.column_int64(0);
+    }
+    ZELK_CHECK(tx.commit());
+    return id;
 }
 
 Status delete_tag(Connection& conn, std::int64_t id) {

@@ -26,18 +26,18 @@ Result<bool> is_favorite(Connection& conn, std::string_view font_id) {
     return value != 0;
 }
 
+// The read and the write share one transaction: another process toggling the same font waits
+// for it instead of acting on a state that is about to change.
 Result<bool> toggle_favorite(Connection& conn, std::string_view font_id) {
+    ZELK_TRY(auto tx, Transaction::begin(conn));
     ZELK_TRY(bool favorite, is_favorite(conn, font_id));
-    if (favorite) {
-        ZELK_TRY(auto st, conn.prepare("DELETE FROM favorites WHERE font_id = ?"));
-        st.bind_text(1, font_id);
-        ZELK_CHECK(st.exec());
-        return false;
-    }
-    ZELK_TRY(auto st, conn.prepare("INSERT INTO favorites (font_id, added_at) VALUES (?, ?)"));
-    st.bind_text(1, font_id).bind_text(2, now_rfc3339());
+    ZELK_TRY(auto st, conn.prepare(favorite ? "DELETE FROM favorites WHERE font_id = ?"
+                                            : "INSERT INTO favorites (font_id, added_at) VALUES (?, ?)"));
+    st.bind_text(1, font_id);
+    if (!favorite) st.bind_text(2, now_rfc3339());
     ZELK_CHECK(st.exec());
-    return true;
+    ZELK_CHECK(tx.commit());
+    return !favorite;
 }
 
 // Equal stamps (the same microsecond) fall back to insertion order: each write gets a new rowid.

@@ -47,10 +47,24 @@ bool deflate_rows(const std::uint8_t* rgba, std::uint32_t w, std::uint32_t h, st
         for (std::size_t i = 0; i < 4 && i < stride; ++i) out[1 + i] = in[i];
         for (std::size_t i = 4; i < stride; ++i) out[1 + i] = static_cast<std::uint8_t>(in[i] - in[i - 4]);
     }
-    uLongf size = compressBound(rows.size());
-    z.resize(size);
-    if (compress2(z.data(), &size, rows.data(), rows.size(), Z_BEST_SPEED) != Z_OK) return false;
-    z.resize(size);
+    // One coder per thread, reset for each picture: setting one up costs more than a small picture.
+    struct Coder {
+        z_stream stream{};
+        bool ready = deflateInit(&stream, Z_BEST_SPEED) == Z_OK;
+        ~Coder() {
+            if (ready) deflateEnd(&stream);
+        }
+    };
+    thread_local Coder coder;
+    if (!coder.ready || deflateReset(&coder.stream) != Z_OK) return false;
+    z_stream& zs = coder.stream;
+    z.resize(deflateBound(&zs, rows.size()));
+    zs.next_in = rows.data();
+    zs.avail_in = static_cast<uInt>(rows.size());
+    zs.next_out = z.data();
+    zs.avail_out = static_cast<uInt>(z.size());
+    if (deflate(&zs, Z_FINISH) != Z_STREAM_END) return false;
+    z.resize(zs.total_out);
     return true;
 }
 

@@ -11,11 +11,15 @@
 #include "base/logging.h"
 #include "base/panic.h"
 #include "base/utf8.h"
+#include "index/read_budget.h"
 
 namespace zelk::index {
 namespace {
 
 constexpr std::string_view kTarget = "zelk_app_lib::index";
+// A worker's buffer keeps at most this much between files; the rare bigger file pays for its
+// own pages and gives them back at once.
+constexpr std::size_t kBufferKeptBytes = std::size_t{16} << 20;
 
 // A parser that throws on hostile input must cost only that file, never the scan.
 Result<std::vector<db::FontRecord>> parse_guarded(const fs::path& path, const FaceParser& parser,
@@ -58,6 +62,7 @@ ParsedFiles parse_files(const std::vector<fs::path>& paths, const FaceParser& pa
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
 
     std::vector<std::vector<db::FontRecord>> per_file(paths.size());
+    ReadBudget& budget = scan_read_budget();
     std::atomic<size_t> next{0};
     const int workers = std::max(1, tbb::this_task_arena::max_concurrency());
     tbb::parallel_for(
@@ -67,7 +72,10 @@ ParsedFiles parse_files(const std::vector<fs::path>& paths, const FaceParser& pa
             for (size_t k; (k = next.fetch_add(1)) < order.size();) {
                 const size_t i = order[k];
                 if (before_parse) before_parse(paths[i]);
+                // A file past the limit is refused unread and needs no share.
+                auto lease = budget.take(sizes[i] <= kMaxFontFileBytes ? static_cast<size_t>(sizes[i]) : 0);
                 auto parsed = parse_guarded(paths[i], parser, buffer);
+                buffer.trim(kBufferKeptBytes);
                 if (parsed.ok()) {
                     per_file[i] = std::move(parsed).value();
                 } else {
@@ -84,6 +92,7 @@ ParsedFiles parse_files(const std::vector<fs::path>& paths, const FaceParser& pa
     out.records.reserve(faces);
     for (auto& recs : per_file) {
         if (recs.empty()) ++out.failed_files;
+        else out.faces_per_file.push_back(static_cast<std::uint32_t>(recs.size()));
         for (auto& r : recs) out.records.push_back(std::move(r));
         std::vector<db::FontRecord>().swap(recs);
     }

@@ -31,12 +31,15 @@ Result<std::vector<db::FontRecord>> parse_font_path(const fs::path& path, const 
 
 struct ParsedFiles {
     std::vector<db::FontRecord> records;  // in the order of the paths, each file's faces in face order
-    std::uint64_t failed_files = 0;       // files that gave no record
+    // For each file that gave records, in the same order: how many of `records` are its faces.
+    std::vector<std::uint32_t> faces_per_file;
+    std::uint64_t failed_files = 0;  // files that gave no record
 };
 
-// Parses every path on the pool; a file that cannot be read or parsed is logged once and adds
-// nothing. At most one file's bytes per pool thread are in memory at a time, in a buffer each
-// worker reuses and frees when the list is done.
+// Parses every path on the pool; a file that cannot be read or parsed (or is larger than
+// kMaxFontFileBytes) is logged once and adds nothing. At most one file's bytes per pool thread
+// are in memory at a time, all of them together within scan_read_budget(), in a buffer each
+// worker reuses, trims after a big file and frees when the list is done.
 ParsedFiles parse_files(const std::vector<fs::path>& paths, const FaceParser& parser,
                         const BeforeParse& before_parse = {});
 

@@ -12,17 +12,38 @@ namespace {
 
 constexpr std::string_view kTarget = "zelk_app_lib::index";
 
-// One lock, one transaction. A record that cannot be written is logged and skipped; a failed
-// COMMIT is rolled back by the transaction and fails the scan.
-Status write_records(db::Db& db, const std::vector<db::FontRecord>& records) {
+struct Written {
+    std::uint64_t faces = 0;         // records stored
+    std::uint64_t failed_files = 0;  // files with a record that could not be stored
+};
+
+// One lock, one transaction. A record that cannot be written is logged and its file counted as
+// failed; a failure of the catalog itself (full disk, I/O error, read-only file...) ends the
+// write at once with SQLite's own cause, and the transaction rolls back whole.
+Result<Written> write_records(db::Db& db, const ParsedFiles& parsed) {
     auto guard = db.conn();
     ZELK_TRY(auto tx, db::Transaction::begin(*guard));
-    auto upsert = db::prepare_upsert_font(*guard);
-    for (const auto& record : records) {
-        Status written = upsert.ok() ? db::upsert_font(upsert.value(), record) : Status(upsert.error());
-        if (!written.ok()) base::log_warn(kTarget, "upsert failed for {}: {}", record.id, written.error().display());
+    ZELK_TRY(auto upsert, db::prepare_upsert_font(*guard));
+    Written written;
+    std::size_t next = 0;
+    for (std::uint32_t faces : parsed.faces_per_file) {
+        bool file_stored = true;
+        for (std::uint32_t face = 0; face < faces; ++face) {
+            const auto& record = parsed.records[next++];
+            Status stored = db::upsert_font(upsert, record);
+            if (stored.ok()) {
+                ++written.faces;
+                continue;
+            }
+            // SQLite may have ended the transaction itself; nothing after it would be atomic.
+            if (db::fails_whole_catalog(stored.error()) || guard->autocommit()) return stored.take_error();
+            base::log_warn(kTarget, "upsert failed for {}: {}", record.id, stored.error().display());
+            file_stored = false;
+        }
+        if (!file_stored) ++written.failed_files;
     }
-    return tx.commit();
+    ZELK_CHECK(tx.commit());
+    return written;
 }
 
 }  // namespace
@@ -42,17 +63,17 @@ Result<ScanResult> scan_library(db::Db& db, const platform::AppHandle& app, cons
         std::uint64_t n = started.fetch_add(1) + 1;
         emit_scan_progress(app, {n, 0, 0, total, base::lossy_utf8(path.native())});
     });
-    ZELK_CHECK(write_records(db, parsed.records));
+    ZELK_TRY(auto written, write_records(db, parsed));
 
-    ScanResult result{total, parsed.records.size(), 0, parsed.failed_files};
+    ScanResult result{total, written.faces, 0, parsed.failed_files + written.failed_files};
     emit_scan_progress(app, {total, result.added, 0, total, ""});
     return result;
 }
 
 Result<std::uint64_t> index_source(db::Db& db, const db::Source& source, const FaceParser& parser) {
     auto parsed = parse_files(collect_font_files(source), parser);
-    ZELK_CHECK(write_records(db, parsed.records));
-    return static_cast<std::uint64_t>(parsed.records.size());
+    ZELK_TRY(auto written, write_records(db, parsed));
+    return written.faces;
 }
 
 }  // namespace zelk::index

@@ -14,11 +14,13 @@
 namespace zelk::index {
 
 // Every registered source, with a `scan://progress` event before each file and a final one
-// with scanned == total. `failed` counts the files that gave no record.
+// with scanned == total. `added` counts the faces stored, `failed` the files that gave no
+// record or had one that could not be stored. A failure of the catalog itself while writing
+// fails the whole scan with its cause and stores nothing.
 Result<ScanResult> scan_library(db::Db& db, const platform::AppHandle& app, const FaceParser& parser = parse_font_bytes);
 
 // One source, no events; only its path and recursive flag are used. The caller must not hold
-// the catalog lock. Answers the faces parsed.
+// the catalog lock. Answers the faces stored.
 Result<std::uint64_t> index_source(db::Db& db, const db::Source& source, const FaceParser& parser = parse_font_bytes);
 
 }  // namespace zelk::index

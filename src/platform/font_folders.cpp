@@ -29,10 +29,12 @@ fs::path xdg_dir(const char* var, const char* home_suffix) {
 
 }  // namespace
 
-fs::path login_fonts_dir() {
-    if (const char* runtime = env("XDG_RUNTIME_DIR")) return fs::path(runtime) / base::kIdentifier / "fonts";
-    return fs::temp_directory_path() / (std::string(base::kIdentifier) + "-" + std::to_string(getuid())) / "fonts";
+fs::path runtime_app_dir() {
+    if (const char* runtime = env("XDG_RUNTIME_DIR")) return fs::path(runtime) / base::kIdentifier;
+    return fs::temp_directory_path() / (std::string(base::kIdentifier) + "-" + std::to_string(getuid()));
 }
+
+fs::path login_fonts_dir() { return runtime_app_dir() / "fonts"; }
 
 fs::path user_fonts_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share") / "fonts" / base::kIdentifier; }
 

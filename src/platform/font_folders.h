@@ -9,8 +9,10 @@ namespace zelk::platform {
 
 namespace fs = std::filesystem;
 
-// Fonts of this login session: $XDG_RUNTIME_DIR/<id>/fonts, else a private folder of this user
-// in the temporary folder. Not created.
+// This login session's folder of the app: $XDG_RUNTIME_DIR/<id>, else a private folder of this
+// user in the temporary folder. Not created.
+fs::path runtime_app_dir();
+// Fonts of this login session: runtime_app_dir()/fonts. Not created.
 fs::path login_fonts_dir();
 // Fonts of this user across logins: $XDG_DATA_HOME/fonts/<id>, else ~/.local/share/fonts/<id>.
 fs::path user_fonts_dir();

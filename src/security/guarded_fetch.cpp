@@ -1,12 +1,26 @@
 #include "security/guarded_fetch.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <charconv>
 
 #include <fmt/format.h>
 
 #include "security/service_hosts.h"
 
 namespace zelk::security {
+namespace {
+
+// Every first touch of a 4 KiB page is a fault; a body of megabytes faults far less in 2 MiB pages.
+void prefer_huge_pages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 std::string fetch_allowlist_text() {
     std::string out;
@@ -46,13 +60,27 @@ Result<std::vector<std::uint8_t>> guarded_fetch(std::string_view text, const Tra
         }
         // Growth stops at the cap, so a body at the limit never holds more than it.
         std::size_t needed = body.size() + chunk.size();
-        if (needed > body.capacity()) body.reserve(std::min(kFetchMaxBytes, std::max(needed, body.capacity() * 2)));
-        body.insert(body.end(), chunk.begin(), chunk.end());
+        if (needed > body.capacity()) {
+            body.reserve(std::min(kFetchMaxBytes, std::max(needed, body.capacity() * 2)));
+            prefer_huge_pages(body.data(), body.capacity());
+        }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk.data());
+        body.insert(body.end(), bytes, bytes + chunk.size());
         return true;
+    };
+    // A plain body announces its length: one allocation of exactly that size.
+    auto on_head = [&](const HttpResponse& head) {
+        auto length = head.header("content-length");
+        if (!length || head.header("content-encoding")) return;
+        std::size_t n = 0;
+        auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), n);
+        if (ec != std::errc() || end != length->data() + length->size() || n > kFetchMaxBytes) return;
+        body.reserve(n);
+        prefer_huge_pages(body.data(), body.capacity());
     };
     for (int hops = 0;; ++hops) {
         HttpRequest request{.url = url.href(false), .limits = fetch_time_limits()};
-        auto response = https_request(request, transport, sink);
+        auto response = https_request(request, transport, sink, on_head);
         if (too_large) return AppError::message(fmt::format("response exceeded {} MB limit; aborting", kFetchMaxBytes / (1024 * 1024)));
         if (!response.ok()) {
             if (response.error().kind == base::ErrorKind::Io) return response.take_error();

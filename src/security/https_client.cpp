@@ -31,6 +31,8 @@ CurlList make_list(const std::vector<std::string>& items) {
 
 struct Transfer {
     const BodySink* sink = nullptr;
+    const HeadSink* on_head = nullptr;
+    bool head_passed = false;
     HttpResponse response{};
     bool status_seen = false;
     bool sink_stopped = false;
@@ -76,6 +78,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     size_t n = size * count;
     if (t.drops_body() || t.response.status >= 400) return n;
+    if (!t.head_passed) {
+        t.head_passed = true;
+        if (*t.on_head) (*t.on_head)(t.response);
+    }
     if (!(*t.sink)(std::string_view(data, n))) {
         t.sink_stopped = true;
         return CURL_WRITEFUNC_ERROR;
@@ -98,13 +104,14 @@ bool is_redirect_status(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-Result<HttpResponse> https_request(const HttpRequest& request, const Transport& transport, const BodySink& sink) {
+Result<HttpResponse> https_request(const HttpRequest& request, const Transport& transport, const BodySink& sink,
+                                   const HeadSink& on_head) {
     init_curl_once();
     CurlHandle curl(curl_easy_init());
     if (!curl) return AppError::message("could not start an HTTPS transfer");
     CURL* c = curl.get();
     const TimeLimits& limits = transport.limits ? *transport.limits : request.limits;
-    Transfer transfer{.sink = &sink};
+    Transfer transfer{.sink = &sink, .on_head = &on_head};
     char error_buffer[CURL_ERROR_SIZE] = {};
 
     std::vector<std::string> header_lines;
@@ -119,6 +126,8 @@ Result<HttpResponse> https_request(const HttpRequest& request, const Transport& 
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    // Font bodies run to megabytes: fewer, larger reads.
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent().c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));

@@ -49,6 +49,8 @@ struct HttpResponse {
 
 // Receives the decoded body piece by piece; returning false stops the transfer.
 using BodySink = std::function<bool(std::string_view chunk)>;
+// Sees the status and headers once, before the first piece of the body reaches the sink.
+using HeadSink = std::function<void(const HttpResponse& head)>;
 
 bool is_redirect_status(long status);
 
@@ -56,7 +58,8 @@ bool is_redirect_status(long status);
 // and its body is not passed on. Errors: a message when no status line arrived (connection,
 // TLS, time limit) or the status is 400 or above (the text names the code); an io error when
 // the transfer broke after the status line, including when `sink` stopped it.
-Result<HttpResponse> https_request(const HttpRequest& request, const Transport& transport, const BodySink& sink);
+Result<HttpResponse> https_request(const HttpRequest& request, const Transport& transport, const BodySink& sink,
+                                   const HeadSink& on_head = {});
 
 // The whole body as text, for small answers such as listings.
 Result<std::string> https_get_text(HttpRequest request, const Transport& transport);

@@ -53,9 +53,14 @@ std::string_view bridge_script() {
   Object.defineProperty(window, '__ZELK__', { value: freeze({ invoke, listen, convertFileSrc }) });
   Object.defineProperty(window, '__ZELK_EVENTS__', { value: freeze({ dispatch }) });
 
-  // Elements marked data-zelk-drag-region move the window; a double click toggles maximise.
-  const isDragRegion = (e) =>
-    e.button === 0 && e.target instanceof Element && e.target.hasAttribute('data-zelk-drag-region');
+  // A press inside an element marked data-zelk-drag-region moves the window and a double click
+  // toggles maximise; the nearest marked ancestor decides, and the value "false" opts out, so
+  // icons inside a region drag and buttons inside an opted-out group stay clickable.
+  const isDragRegion = (e) => {
+    if (e.button !== 0 || !(e.target instanceof Element)) return false;
+    const marked = e.target.closest('[data-zelk-drag-region]');
+    return marked !== null && marked.getAttribute('data-zelk-drag-region') !== 'false';
+  };
   document.addEventListener('mousedown', (e) => {
     if (!isDragRegion(e) || e.detail > 1) return;
     e.preventDefault();

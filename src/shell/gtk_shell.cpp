@@ -4,6 +4,7 @@
 #include "base/logging.h"
 #include "base/panic.h"
 #include "shell/gtk_shell_internal.h"
+#include "platform/main_thread.h"
 #include "platform/paths.h"
 
 namespace zelk::shell {
@@ -89,13 +90,20 @@ int run_shell(Shell& shell, int argc, char** argv) {
                                 static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
                                                                G_APPLICATION_NON_UNIQUE));
     }
+    platform::open_main_thread_calls();
     int status = g_application_run(G_APPLICATION(shell.app), argc, argv);
+    platform::close_main_thread_calls();
     if (shell.restart_requested) {
         // Give up the bus name first, or the new process would hand itself over to this one.
         g_clear_object(&shell.app);
         relaunch(std::vector<std::string>(argv, argv + argc));
     }
     return shell.exit_code != 0 ? shell.exit_code : status;
+}
+
+void quit_shell(Shell& shell, int exit_code) {
+    shell.exit_code = exit_code;
+    g_application_quit(G_APPLICATION(shell.app));
 }
 
 void present_main_window(Shell& shell) {

@@ -42,5 +42,7 @@ int run_shell(Shell& shell, int argc, char** argv);
 
 // Shows, unminimises and focuses window "main" when it exists. Main thread.
 void present_main_window(Shell& shell);
+// Ends the event loop; run_shell then answers `exit_code`. Main thread.
+void quit_shell(Shell& shell, int exit_code);
 
 }  // namespace zelk::shell

@@ -108,9 +108,9 @@ Result<Json> opener_command(Shell& shell, const std::string& command, const Json
 
 Result<Json> process_command(Shell& shell, const std::string& command, const Json& args) {
     if (command == "restart") shell.restart_requested = true;
-    else if (command == "exit") shell.exit_code = args.contains("code") && args["code"].is_number_integer() ? args["code"].get<int>() : 0;
-    else return unavailable("process", command);
-    g_application_quit(G_APPLICATION(shell.app));
+    else if (command != "exit") return unavailable("process", command);
+    int code = command == "exit" && args.contains("code") && args["code"].is_number_integer() ? args["code"].get<int>() : 0;
+    quit_shell(shell, code);
     return Json(nullptr);
 }
 

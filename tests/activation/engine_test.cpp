@@ -102,8 +102,9 @@ TEST_F(EngineTest, PermanentFailsAndUndoesTheLoadWhenTheStoreIsUnusable) {
     EXPECT_FALSE(others_see());
 
     std::filesystem::remove(store);
-    // A folder where the temporary file would go makes the write fail.
-    std::filesystem::create_directory(store.string() + ".tmp-" + std::to_string(getpid()));
+    // Folders at the temporary names the next writes of this process would take make the write fail.
+    for (int n = 0; n < 64; ++n)
+        std::filesystem::create_directory(store.string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(n));
     r = install_font(id_, font_, ActivationScope::Permanent);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().display().rfind("RegSetValueExW failed: WIN32_ERROR(", 0), 0u) << r.error().display();

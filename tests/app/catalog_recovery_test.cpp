@@ -65,23 +65,29 @@ TEST(CatalogRecovery, AHealthyCatalogIsOpenedInPlace) {
     EXPECT_TRUE(backups(dir.path()).empty());
 }
 
-TEST(CatalogRecovery, AFolderThatCannotHoldACatalogFailsWithTheFolderNamed) {
+// A catalog that cannot be opened for a reason other than corruption is left where it is, and
+// the message names the folder and the system's cause.
+TEST(CatalogRecovery, WhatCannotBeOpenedIsLeftInPlaceWithTheCauseNamed) {
     test::TempDir dir;
     write_file(dir / "plain-file", "not a folder");
-    const fs::path impossible = dir / "plain-file" / "data";
-    auto db = open_or_recreate_catalog(impossible);
-    ASSERT_FALSE(db.ok());
-    EXPECT_EQ(db.error().display(),
-              "ZELK could not open or recreate its catalog database. Check permissions in: " + impossible.string());
-}
-
-TEST(CatalogRecovery, ACatalogPathThatIsAFolderCannotBeRecreated) {
-    test::TempDir dir;
     fs::create_directories(dir / "blocked" / "zelk.db" / "inside");
-    auto db = open_or_recreate_catalog(dir / "blocked");
-    // The folder named zelk.db is renamed aside, so a fresh catalog takes its place.
-    ASSERT_TRUE(db.ok()) << db.error().display();
-    EXPECT_EQ(backups(dir / "blocked").size(), 1u);
+    struct Case {
+        fs::path folder;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {dir / "plain-file" / "data", "unable to open database file (Not a directory)"},
+        {dir / "blocked", "unable to open database file (Is a directory)"},
+    };
+    for (const auto& c : cases) {
+        auto db = open_or_recreate_catalog(c.folder);
+        ASSERT_FALSE(db.ok());
+        EXPECT_EQ(db.error().display(), "ZELK could not open its catalog database in " + c.folder.string() +
+                                            ": database error: " + c.cause +
+                                            ". Nothing was changed; start ZELK again once this is resolved.");
+    }
+    EXPECT_TRUE(backups(dir / "blocked").empty());
+    EXPECT_TRUE(fs::is_directory(dir / "blocked" / "zelk.db" / "inside"));
 }
 
 }  // namespace

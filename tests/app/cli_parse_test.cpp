@@ -73,6 +73,18 @@ TEST(CliParse, BrokenFontFolderFailsCleanlyPerFile) {
     }
 }
 
+// Far larger than any font, and nothing but a hole on disk: refused unread with a clear text.
+TEST(CliParse, AFileBeyondTheSizeLimitIsRefused) {
+    TempDir dir;
+    const auto huge = dir / "huge.ttf";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
+    auto r = run_process({ZELK_CLI_PATH, "parse", huge.string()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, huge.string() + ": file too large: 1073741824 bytes or more, fonts are read up to 268435456 bytes\n");
+    EXPECT_LT(r.peak_rss_kb, 256 << 10) << "the file was read";
+}
+
 TEST(CliParse, Usage) {
     auto r = run_process({ZELK_CLI_PATH, "parse"});
     EXPECT_EQ(r.exit_code, 2);

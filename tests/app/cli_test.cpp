@@ -49,14 +49,14 @@ TEST(Cli, ADashReadsThePayloadFromStandardInput) {
     std::ofstream(dir / "bad.json") << "{not json";
     auto bad = run_process({ZELK_CLI_PATH, "--data-dir", dir.path().string(), "invoke", "ping", "-"}, {},
                            (dir / "bad.json").string());
-    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_EQ(bad.exit_code, 1);
     EXPECT_NE(bad.err.find("invalid JSON payload"), std::string::npos) << bad.err;
 }
 
 TEST(Cli, MalformedPayloadIsAClearError) {
     TempDir dir;
     auto r = run_cli_invoke(dir.path(), "ping", "{not json");
-    EXPECT_NE(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("invalid JSON payload"), std::string::npos) << r.err;
 }
 
@@ -71,7 +71,7 @@ TEST(Cli, DeeplyNestedPayloadIsRefusedNotACrash) {
     // As deep as one command-line argument allows (128 KiB).
     const std::string deep = R"({"input":)" + std::string(50000, '[') + std::string(50000, ']') + "}";
     auto r = run_cli_invoke(dir.path(), "set_setting", deep);
-    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.err.find("recursion limit exceeded"), std::string::npos) << r.err;
 }
 

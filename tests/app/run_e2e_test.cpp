@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -67,14 +68,27 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     fs::copy_file(system_font, inside);
     fs::copy_file(system_font, outside);
 
+    // Today's update check counts as done, so nothing leaves the machine.
+    const fs::path data_dir = tmp / "appdata" / "com.zelk.ombrix";
+    std::time_t now = std::time(nullptr);
+    char today[11] = {};
+    std::strftime(today, sizeof today, "%Y-%m-%d", std::gmtime(&now));
+    const std::string seeded = Json{{"input", {{"key", "update-checked-at"}, {"value", today}}}}.dump();
+    auto seed = run_process({ZELK_CLI_PATH, "--data-dir", data_dir.string(), "invoke", "set_setting", seeded}, env);
+    ASSERT_EQ(seed.exit_code, 0) << seed.err;
+
     std::string error;
     auto wd = WebDriverSession::start(ZELK_APP_PATH, {"--automation"}, env, error);
     ASSERT_TRUE(wd) << error;
 
-    // The page shows the ping reply that came through the bridge.
-    Json ping = wait_for(*wd, "const e = document.getElementById('ping-reply');"
-                              "return e && e.textContent !== '…' ? e.textContent : null;");
-    EXPECT_EQ(ping, "zelk-live-ok");
+    // The frame comes up: the Library is shown, the splash leaves, the bridge answers.
+    Json frame = wait_for(*wd, "return document.title === 'ZELK — Library' && document.querySelector('nav') &&"
+                               " !document.querySelector('[data-splash]') ? document.title : null;");
+    EXPECT_EQ(frame, "ZELK — Library");
+    EXPECT_EQ(wd->execute_async("const done = arguments[0]; window.__ZELK__.invoke('ping').then(done, done);"),
+              "zelk-live-ok");
+    EXPECT_EQ(wd->execute("return [...document.querySelectorAll('header button')].map((b) => b.ariaLabel).slice(2);"),
+              Json::array({"Minimize", "Maximize", "Close"}));
 
     // Start-up opened the catalog in the application-data folder before the window showed.
     EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.zelk.ombrix" / "zelk.db"));
@@ -154,9 +168,10 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     const std::string font_arg = (tmp / "dropped" / "Hand Over.TTF").string();
     auto second = run_process({ZELK_APP_PATH, "--unknown", font_arg, "/x/other.otf"}, env);
     EXPECT_EQ(second.exit_code, 0) << second.err;
-    Json delivered = wait_for(*wd, "const e = document.querySelector('#event-log li[data-event=\"font-open-requested\"]');"
-                                   "return e ? e.textContent : null;");
-    EXPECT_EQ(delivered, "font-open-requested " + Json(font_arg).dump());
+    Json delivered = wait_for(*wd, "const t = [...document.querySelectorAll('[data-sonner-toast]')]"
+                                   ".map((e) => e.textContent).find((t) => t.includes('Opened font'));"
+                                   "return t || null;");
+    EXPECT_NE(delivered.get<std::string>().find("Hand Over.TTF"), std::string::npos) << delivered.dump();
 
     // Closing from the title bar goes through the close handler and remembers the window.
     wd->execute("window.__ZELK__.invoke('plugin:window|close'); return null;");

@@ -7,7 +7,9 @@
 #include <map>
 #include <optional>
 
+#include "base/logging.h"
 #include "db/db.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace zelk::app {
@@ -124,6 +126,22 @@ TEST_F(DesktopEnv, RegisteredSourcesAreKeptAndGrantedAsTheyAre) {
     EXPECT_TRUE(state.app.asset_scope->is_allowed(tmp / "mine" / "a.ttf"));
     EXPECT_FALSE(state.app.asset_scope->is_allowed(tmp / "mine" / "sub" / "a.ttf"))
         << "a non-recursive source grants its direct entries only";
+}
+
+TEST_F(DesktopEnv, TrayStepFindsTheSharedStateAndItsFailureIsOnlyLogged) {
+    base::init_logging({.log_dir = tmp / "logs", .to_stdout = false});
+    shell::AssetTable assets;
+    auto state = make_desktop_state(shell::build_context(assets));
+    bool state_ready = false;
+    auto install_tray = [&]() -> Status {
+        state_ready = state.db && state.registry;
+        return AppError::message("no tray here");
+    };
+    ASSERT_TRUE(setup_app(state, install_tray).ok());
+    EXPECT_TRUE(state_ready);
+    base::flush_logs();
+    EXPECT_NE(test::read_all(tmp / "logs" / "ZELK.log").find("tray install failed: no tray here"), std::string::npos);
+    base::init_logging({.log_dir = {}, .to_stdout = false});
 }
 
 }  // namespace

@@ -46,11 +46,12 @@ bool gui_available() {
     return std::getenv("DISPLAY") && run_process({"/bin/sh", "-c", "command -v WebKitWebDriver"}).exit_code == 0;
 }
 
+// Waits for the page's frame to come up, then asks the bridge for its ping reply.
 Json wait_for_ping(WebDriverSession& wd) {
     for (int i = 0; i < 300; ++i) {
-        Json v = wd.execute("const e = document.getElementById('ping-reply');"
-                            "return e && e.textContent !== '…' ? e.textContent : null;");
-        if (v.is_string()) return v;
+        Json v = wd.execute("return document.querySelector('nav[aria-label=\"Views\"]') ? true : null;");
+        if (v == true)
+            return wd.execute_async("const done = arguments[0]; window.__ZELK__.invoke('ping').then(done, done);");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return nullptr;
@@ -109,8 +110,10 @@ TEST(StartupEndToEnd, AGarbageCatalogIsMovedAsideAndTheAppStarts) {
         if (e.path().filename().string().rfind("zelk.db.bak.", 0) == 0) backups.push_back(e.path());
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(fs::file_size(backups[0]), 4096u + 13u);
-    EXPECT_FALSE(fs::exists(s.data_dir() / "zelk.db-wal") && fs::file_size(s.data_dir() / "zelk.db-wal") == 5);
-    EXPECT_FALSE(fs::exists(s.data_dir() / "zelk.db-shm") && fs::file_size(s.data_dir() / "zelk.db-shm") == 5);
+    // Its companions go with it under the same suffix, never deleted.
+    const std::string suffix = backups[0].filename().string().substr(std::string("zelk.db").size());
+    for (const char* companion : {"zelk.db-wal", "zelk.db-shm"})
+        EXPECT_EQ(fs::file_size(s.data_dir() / (companion + suffix)), 5u) << companion;
     auto db = db::Db::open(s.data_dir() / "zelk.db");
     ASSERT_TRUE(db.ok()) << db.error().display();
     EXPECT_EQ(column(*db.value(), "SELECT COUNT(*) FROM fonts"), std::vector<std::string>{"2"});
@@ -135,12 +138,15 @@ TEST(StartupEndToEnd, AnUnusableDataFolderEndsStartUpWithTheFatalMessage) {
     EXPECT_NE(r.exit_code, 0);
     std::ifstream log_file(s.tmp / "local" / "com.zelk.ombrix" / "logs" / "ZELK.log");
     std::string log((std::istreambuf_iterator<char>(log_file)), {});
-    EXPECT_NE(log.find("[ERROR] catalog database recreation failed: "), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR] catalog database open failed: "), std::string::npos) << log;
     EXPECT_NE(log.find("[ERROR] PANIC at "), std::string::npos) << log;
-    EXPECT_NE(log.find("ZELK could not open or recreate its catalog database. Check permissions in: " +
-                       s.data_dir().string()),
+    // The cause is named, and the file standing in the folder's place is left alone.
+    EXPECT_NE(log.find("ZELK could not open its catalog database in " + s.data_dir().string() +
+                       ": database error: unable to open database file (Not a directory)"),
               std::string::npos)
         << log;
+    std::ifstream kept(s.data_dir());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not a folder");
 }
 
 }  // namespace

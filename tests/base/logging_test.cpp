@@ -48,6 +48,35 @@ TEST(Logging, FileIsStartedAnewPastTheLimit) {
     init_logging({.log_dir = {}, .to_stdout = false});
 }
 
+// Texts from outside (file names above all) can hold any character: each record stays one line.
+TEST(Logging, ControlCharactersAreEscaped) {
+    struct Case {
+        std::string message;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"plain é text", "plain é text"},
+        {"a\nb", "a\\nb"},
+        {"a\r\nb\tc", "a\\r\\nb\\tc"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"\x1b[31mred\x7f", "\\x1b[31mred\\x7f"},
+        {"next\u0085line", "next\\u0085line"},
+        {"line\u2028sep\u2029par", "line\\u2028sep\\u2029par"},
+        {"cut \xc2", "cut \xc2"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        init_logging({.log_dir = dir.path(), .to_stdout = false});
+        log_warn("zelk_app_lib", "{}", c.message);
+        flush_logs();
+        auto text = read_all(dir / "ZELK.log");
+        auto start = text.find("[WARN] ");
+        ASSERT_NE(start, std::string::npos) << text;
+        EXPECT_EQ(text.substr(start + 7), c.written + "\n") << c.written;
+    }
+    init_logging({.log_dir = {}, .to_stdout = false});
+}
+
 TEST(Logging, DebugRecordsOnlyAtDebugLevel) {
     test::TempDir dir;
     init_logging({.log_dir = dir.path(), .to_stdout = false});

@@ -26,6 +26,11 @@ TEST(Utf8, ValidityAndLossyReading) {
         {"\xED\xA0\x80", false, r + r + r},          // surrogate
         {"\xF4\x90\x80\x80", false, r + r + r + r},  // above U+10FFFF
         {"\x80x", false, r + "x"},                   // stray continuation byte
+        // long runs, read eight bytes at a time, around and across multi-byte sequences
+        {"0123456789abcdef\xC3\xA9", true, "0123456789abcdef\xC3\xA9"},
+        {"0123456\xC3\xA9" "9abcdefgh", true, "0123456\xC3\xA9" "9abcdefgh"},
+        {"01234567\xFF" "9abcdefgh", false, "01234567" + r + "9abcdefgh"},
+        {"0123456789abcde\xE2\x82", false, "0123456789abcde" + r},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;

@@ -7,6 +7,7 @@
 #include "db/db.h"
 #include "db/font_store.h"
 #include "platform/registration_store.h"
+#include "support/files.h"
 #include "support/font_env.h"
 #include "support/process.h"
 #include "support/tiny_font.h"
@@ -70,6 +71,47 @@ TEST_F(ActivationCli, EachScopeAsOtherProgramsSeeIt) {
     r = cli("activate_font", {{"id", proc}, {"scope", "everywhere"}});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "invalid scope: everywhere\n");
+}
+
+std::size_t links_in(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        n += it->is_symlink() ? 1 : 0;
+    return n;
+}
+
+// Deleting a font from the catalog unloads it first: with its row gone, nothing could reach its
+// link or registration any more. Each call is a new process, so the permanent activation is one
+// of an earlier run, held by no registry.
+TEST_F(ActivationCli, DeletingAnActivatedFontLeavesNoLinkNorRegistration) {
+    const auto user_links = env_ / "data/fonts/com.zelk.ombrix";
+    const auto registrations = env_ / "config/com.zelk.ombrix/font-registrations.json";
+    struct Case {
+        const char* command;
+        const char* family;
+        bool as_list;
+    };
+    for (const Case& c : {Case{"delete_font", "ZelkGoneOne", false}, Case{"delete_fonts", "ZelkGoneMany", true}}) {
+        auto gone = add_font(c.family);
+        auto kept = add_font(std::string(c.family) + "Kept");
+        for (const auto& id : {gone, kept})
+            ASSERT_EQ(cli("activate_font", {{"id", id}, {"scope", "permanent"}}).exit_code, 0) << c.command;
+        ASSERT_EQ(links_in(user_links), 2u);
+
+        auto r = c.as_list ? cli(c.command, {{"ids", {gone}}}) : cli(c.command, {{"id", gone}});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(links_in(user_links), 1u) << c.command;
+        auto stored = Json::parse(read_all(registrations));
+        EXPECT_EQ(stored, Json({{std::string(c.family) + "Kept (OpenType)", (env_ / (std::string(c.family) + "Kept.ttf")).string()}}));
+        EXPECT_FALSE(fc_lists_family(env_.vars(), c.family));
+        EXPECT_EQ(cli("list_active_fonts", Json::object()).out, Json::array({kept}).dump() + "\n");
+
+        EXPECT_EQ(cli("deactivate_all_fonts", {{"includePermanent", true}}).out, "1\n") << c.command;
+        EXPECT_EQ(links_in(user_links), 0u);
+        EXPECT_EQ(Json::parse(read_all(registrations)), Json::object());
+    }
 }
 
 }  // namespace

@@ -373,7 +373,7 @@ TEST_F(CollectionActivation, FailuresLoadNothingAndSkipTheTray) {
         const char* error;
     };
     for (const Case& c : std::vector<Case>{
-             {{{"collectionId", 42}, {"scope", "temporary"}}, "font not found: collection 42"},
+             {{{"collectionId", 42}, {"scope", "temporary"}}, "collection not found: 42"},
              {{{"collectionId", 42}, {"scope", "nope"}}, "invalid scope: nope"},
              {{{"collectionId", bad_rule}, {"scope", "temporary"}}, "invalid smart-collection rule"},
          }) {

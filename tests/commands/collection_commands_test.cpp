@@ -58,7 +58,7 @@ TEST(CollectionCommands, TreeIsListedOneLevelAtATimeAndDeletedWithItsSubtree) {
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM collection_fonts"), 0);
     EXPECT_EQ(f.ok("list_collections", "{\"parentId\":" + root + "}"), Json::array());
     auto gone = f.call("list_collection_fonts", "{\"collectionId\":" + grandchild + "}");
-    EXPECT_EQ(gone.error_text, "font not found: collection " + grandchild);
+    EXPECT_EQ(gone.error_text, "collection not found: " + grandchild);
 }
 
 TEST(CollectionCommands, CreateRefusesBadTypeAndUnknownParent) {
@@ -115,7 +115,7 @@ TEST(CollectionCommands, MembershipAddsRemovesAndSkipsFontsNotInTheCatalog) {
 
     f.exec("DELETE FROM fonts");
     EXPECT_EQ(f.ok("list_collection_fonts", in("")), Json::array());
-    EXPECT_EQ(f.call("list_collection_fonts", R"({"collectionId":42})").error_text, "font not found: collection 42");
+    EXPECT_EQ(f.call("list_collection_fonts", R"({"collectionId":42})").error_text, "collection not found: 42");
 }
 
 TEST(CollectionCommands, BatchIntoAMissingCollectionOrFailingMidwayLeavesNothing) {

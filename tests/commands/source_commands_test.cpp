@@ -80,12 +80,22 @@ TEST_F(SourceCommands, AddSourceTwiceKeepsOneRowAndTheFirstFlag) {
     EXPECT_EQ(sources[0]["recursive"], false);
 }
 
-TEST_F(SourceCommands, PathsAreComparedAsText) {
+// Stored absolute and normalised, so font paths never depend on the working folder.
+TEST_F(SourceCommands, OneFolderWrittenInManyWaysIsOneAbsoluteSource) {
     auto plain = ok("add_source", {{"path", fonts.string()}, {"recursive", true}});
-    auto slashed = ok("add_source", {{"path", fonts.string() + "/"}, {"recursive", true}});
-    EXPECT_NE(plain, slashed);
-    EXPECT_EQ(ok("list_sources").size(), 2u);
-    EXPECT_EQ(font_count(), 4) << "the same files give the same rows";
+    const std::string spellings[] = {
+        fonts.string() + "/",
+        fonts.string() + "//",
+        (fonts / "sub" / "..").string(),
+        (fonts / "." / "").string(),
+        fs::relative(fonts, fs::current_path()).string(),
+    };
+    for (const auto& spelling : spellings)
+        EXPECT_EQ(ok("add_source", {{"path", spelling}, {"recursive", true}}), plain) << spelling;
+    auto sources = ok("list_sources");
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sources[0]["path"], fonts.string());
+    EXPECT_EQ(font_count(), 4);
 }
 
 TEST_F(SourceCommands, AddSourceRefusals) {

@@ -35,7 +35,7 @@ TEST(CollectionFromRow, RefusesWronglyTypedOptionalColumns) {
     EXPECT_FALSE(bad_parent.ok());
     auto missing = get_collection(*guard, 3);
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().display(), "font not found: collection 3");
+    EXPECT_EQ(missing.error().display(), "collection not found: 3");
 }
 
 }  // namespace

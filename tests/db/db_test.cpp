@@ -8,6 +8,8 @@
 
 #include "base/logging.h"
 #include "base/panic.h"
+#include "db/font_store.h"
+#include "support/sample_font.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -42,7 +44,7 @@ const std::vector<std::string> kTables = {"activation_state", "collection_fonts"
 const std::vector<std::string> kIndexes = {
     "idx_collection_fonts_font", "idx_collections_parent", "idx_font_embeddings_model", "idx_font_tags_tag",
     "idx_fonts_category",        "idx_fonts_dupsig",       "idx_fonts_family",          "idx_fonts_license_type",
-    "idx_fonts_path",            "idx_fonts_sha",          "idx_fonts_weight"};
+    "idx_fonts_list_order",      "idx_fonts_path",         "idx_fonts_sha",             "idx_fonts_weight"};
 
 const char* kUserTables =
     "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name";
@@ -55,7 +57,7 @@ TEST(Db, NewCatalogHasTheWholeSchema) {
     auto conn = db->conn();
     EXPECT_EQ(texts(*conn, kUserTables), kTables);
     EXPECT_EQ(texts(*conn, kUserIndexes), kIndexes);
-    EXPECT_EQ(integer(*conn, "PRAGMA user_version"), 4);
+    EXPECT_EQ(integer(*conn, "PRAGMA user_version"), SCHEMA_VERSION);
     EXPECT_EQ(texts(*conn, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
     EXPECT_EQ(integer(*conn, "PRAGMA foreign_keys"), 1);
     EXPECT_EQ(integer(*conn, "SELECT count(*) FROM pragma_table_info('fonts')"), 38);
@@ -80,9 +82,9 @@ TEST(Db, MigrationLineOnlyOnFirstOpen) {
     TempDir dir;
     base::init_logging({.log_dir = dir.path(), .to_stdout = false});
     open_ok(dir / "zelk.db");
-    EXPECT_EQ(count_of(read_log(dir), "migrated catalog schema to version 4"), 1u);
+    EXPECT_EQ(count_of(read_log(dir), "migrated catalog schema to version 5"), 1u);
     open_ok(dir / "zelk.db");
-    EXPECT_EQ(count_of(read_log(dir), "migrated catalog schema to version 4"), 1u);
+    EXPECT_EQ(count_of(read_log(dir), "migrated catalog schema to version 5"), 1u);
     base::init_logging({.log_dir = {}, .to_stdout = false});
 }
 
@@ -136,13 +138,13 @@ struct MigrationCase {
 
 class Migration : public ::testing::TestWithParam<MigrationCase> {};
 
-TEST_P(Migration, OlderCatalogReachesVersionFourWithRowsKept) {
+TEST_P(Migration, OlderCatalogReachesTheCurrentVersionWithRowsKept) {
     TempDir dir;
     build_old_catalog(dir / "zelk.db", GetParam().table_version, GetParam().user_version);
     auto db = open_ok(dir / "zelk.db");
     ASSERT_TRUE(db);
     auto conn = db->conn();
-    EXPECT_EQ(integer(*conn, "PRAGMA user_version"), 4);
+    EXPECT_EQ(integer(*conn, "PRAGMA user_version"), SCHEMA_VERSION);
     EXPECT_EQ(texts(*conn, kUserTables), kTables);
     EXPECT_EQ(texts(*conn, kUserIndexes), kIndexes);
     EXPECT_EQ(texts(*conn, "SELECT id FROM fonts ORDER BY id"), (std::vector<std::string>{"a", "b"}));
@@ -156,13 +158,60 @@ TEST_P(Migration, OlderCatalogReachesVersionFourWithRowsKept) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, Migration,
                          ::testing::Values(MigrationCase{0, 0}, MigrationCase{1, 1}, MigrationCase{2, 2},
-                                           MigrationCase{2, 3},
+                                           MigrationCase{2, 3}, MigrationCase{4, 4},
                                            // all columns present, version never written
                                            MigrationCase{4, 0}),
                          [](const auto& info) {
                              return "table" + std::to_string(info.param.table_version) + "_user" +
                                     std::to_string(info.param.user_version);
                          });
+
+// Every row of `table` with its rowid, each value with its storage class and bytes.
+std::vector<std::string> dump_rows(Connection& conn, const std::string& table) {
+    auto st = conn.prepare("SELECT rowid, * FROM " + table + " ORDER BY rowid").value();
+    std::vector<std::string> rows;
+    while (st.step().value()) {
+        std::string row;
+        for (int col = 0; col < st.column_count(); ++col) {
+            row += std::to_string(st.column_type(col)) + ":";
+            if (st.column_type(col) == SQLITE_BLOB) {
+                auto blob = st.column_blob(col);
+                row.append(blob.begin(), blob.end());
+            } else {
+                row += st.column_text(col);
+            }
+            row += '|';
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+TEST(Db, VersionFourCatalogGainsTheListOrderIndexWithEveryRowKept) {
+    TempDir dir;
+    std::vector<std::string> before;
+    {
+        auto db = open_ok(dir / "zelk.db");
+        auto conn = db->conn();
+        for (int i = 0; i < 300; ++i) {
+            auto font = test::sample_font(std::to_string(i), i % 2 ? "Beta" : "alpha", "Style " + std::to_string(i));
+            font.license_url = i % 3 ? font.license_url : "";
+            ASSERT_TRUE(upsert_font(*conn, font).ok());
+        }
+        ASSERT_TRUE(conn->exec("DELETE FROM fonts WHERE id IN ('7', '8'); INSERT INTO tags (name) VALUES ('t');"
+                               "DROP INDEX idx_fonts_list_order; PRAGMA user_version = 4;")
+                        .ok());
+        before = dump_rows(*conn, "fonts");
+    }
+    ASSERT_EQ(before.size(), 298u);
+    auto db = open_ok(dir / "zelk.db");
+    auto conn = db->conn();
+    EXPECT_EQ(integer(*conn, "PRAGMA user_version"), SCHEMA_VERSION);
+    EXPECT_EQ(texts(*conn, kUserIndexes), kIndexes);
+    EXPECT_EQ(dump_rows(*conn, "fonts"), before);
+    EXPECT_EQ(texts(*conn, "SELECT name FROM tags"), std::vector<std::string>{"t"});
+    EXPECT_EQ(texts(*conn, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
 
 TEST(Db, NewerVersionIsLeftAlone) {
     TempDir dir;
@@ -180,7 +229,7 @@ TEST(Db, UnopenableFileIsADatabaseError) {
     };
     const Case cases[] = {
         {dir / "junk.db", "database error: file is not a database"},
-        {dir / "missing" / "zelk.db", "database error: unable to open database file"},
+        {dir / "missing" / "zelk.db", "database error: unable to open database file (No such file or directory)"},
     };
     for (const auto& c : cases) {
         auto db = Db::open(c.path);
@@ -352,7 +401,7 @@ TEST(Headless, CliCreatesTheCatalog) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     ASSERT_TRUE(std::filesystem::exists(data / "zelk.db"));
     auto db = open_ok(data / "zelk.db");
-    EXPECT_EQ(integer(*db->conn(), "PRAGMA user_version"), 4);
+    EXPECT_EQ(integer(*db->conn(), "PRAGMA user_version"), SCHEMA_VERSION);
 }
 
 }  // namespace

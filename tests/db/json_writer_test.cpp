@@ -27,14 +27,26 @@ TEST(JsonWriter, WritesWhatDumpWrites) {
     std::string out;
     JsonWriter w(out);
     w.begin_object().key("a").begin_array().u64(1).u64(18446744073709551615ull).boolean(false).null().end_array();
-    w.key("b").begin_object().end_object().key("c").begin_array().end_array().end_object();
-    EXPECT_EQ(out, R"({"a":[1,18446744073709551615,false,null],"b":{},"c":[]})");
+    w.key("b").begin_object().end_object().key("c").begin_array().end_array().key("d").raw(R"({"x":[2]})");
+    w.end_object();
+    EXPECT_EQ(out, R"({"a":[1,18446744073709551615,false,null],"b":{},"c":[],"d":{"x":[2]}})");
 }
 
 TEST(JsonWriter, InvalidUtf8IsReplaced) {
     std::string out;
     JsonWriter(out).string("a\xFF" "b");
     EXPECT_EQ(out, "\"a\xEF\xBF\xBD" "b\"");
+}
+
+TEST(JsonWriter, ReservedRoomKeepsTheText) {
+    for (std::size_t bytes : {std::size_t{0}, std::size_t{100}, std::size_t{64} << 20}) {
+        std::string out = "[1,";
+        reserve_json_text(out, bytes);
+        EXPECT_GE(out.capacity(), bytes);
+        EXPECT_EQ(out, "[1,");
+        out.append(bytes, 'x');
+        EXPECT_EQ(out.size(), bytes + 3);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db/font_json.h"
 #include "db/font_store.h"
 #include "support/sample_font.h"
 #include "support/temp_dir.h"
@@ -34,10 +35,18 @@ protected:
         return out;
     }
 
+    Ids ids(const Result<std::string>& json) {
+        EXPECT_TRUE(json.ok()) << (json.ok() ? "" : json.error().display());
+        Ids out;
+        if (json.ok())
+            for (const auto& f : Json::parse(*json)) out.push_back(f["id"]);
+        return out;
+    }
+
     Ids list(std::optional<std::string> query = {}, std::optional<std::string> category = {},
              std::optional<std::string> family = {}, std::optional<std::string> license_type = {},
              std::optional<std::int64_t> limit = {}, std::optional<std::int64_t> offset = {}) {
-        return ids(list_fonts(*db_, query, category, family, license_type, limit, offset));
+        return ids(list_fonts_json(*db_, query, category, family, license_type, limit, offset));
     }
 
     test::TempDir dir_;
@@ -128,10 +137,38 @@ TEST_F(Queries, OneUnreadableRowFailsTheList) {
     add("1", "A", "Regular");
     add("2", "B", "Regular");
     ASSERT_TRUE(db_->conn()->exec("UPDATE fonts SET units_per_em = 70000 WHERE id = '2'").ok());
-    auto fonts = list_fonts(*db_, {}, {}, {}, {}, {}, {});
+    auto fonts = list_fonts_json(*db_, {}, {}, {}, {}, {}, {});
     ASSERT_FALSE(fonts.ok());
     EXPECT_EQ(fonts.error().display().rfind("database error: ", 0), 0u);
     EXPECT_EQ(list({}, {}, "A"), Ids{"1"});
+}
+
+TEST_F(Queries, StreamedListIsTheRecordsJson) {
+    add("1", "beta", "Bold", FontCategory::Serif, "ofl");
+    add("2", "Alpha", "regular");
+    add("3", "alpha", "Bold", FontCategory::Monospace);
+    // Stored JSON that does not decode goes out as the default value, as a read record has it.
+    ASSERT_TRUE(db_->conn()->exec("UPDATE fonts SET features_json = '{', axes_json = '[1]', "
+                                  "outline_metrics_json = NULL, license_url = NULL WHERE id = '3'")
+                    .ok());
+    auto conn = db_->conn();
+    for (std::int64_t limit : {1, 2, 50000}) {
+        FontFilter filter;
+        filter.limit = limit;
+        EXPECT_EQ(query_fonts_json(*conn, filter).value(), fonts_json_text(query_fonts(*conn, filter).value()));
+    }
+}
+
+TEST_F(Queries, ListOrderComesFromItsIndex) {
+    // The unfiltered first page (as style duplicates and the audit read it) walks
+    // idx_fonts_list_order instead of sorting the whole table.
+    auto conn = db_->conn();
+    auto plan = conn->prepare("EXPLAIN QUERY PLAN SELECT id FROM fonts WHERE 1=1 ORDER BY family_name COLLATE "
+                              "NOCASE, subfamily_name COLLATE NOCASE LIMIT 5000 OFFSET 0")
+                    .value();
+    std::string steps;
+    while (plan.step().value()) steps += plan.column_text(3) + "\n";
+    EXPECT_EQ(steps, "SCAN fonts USING INDEX idx_fonts_list_order\n");
 }
 
 TEST_F(Queries, FamilyCounts) {

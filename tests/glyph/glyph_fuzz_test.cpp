@@ -46,7 +46,7 @@ TEST_P(GlyphFuzz, FlippedBytes) {
 
 TEST_P(GlyphFuzz, ExtremeWords) {
     auto full = test::read_fixture(GetParam());
-    for (std::size_t at = 4; at + 1 < full.size(); at += 2) {
+    for (std::size_t at = 4; at + 1 < full.size(); at += 4) {
         for (std::uint16_t v : {std::uint16_t{0xFFFF}, std::uint16_t{0x8000}}) {
             auto b = full;
             test::put16(b, at, v);

@@ -41,5 +41,32 @@ TEST(FileBuffer, MissingFileAndFolderAreIoErrors) {
     }
 }
 
+// Nothing past the limit is read, whether the size is known up front or only while reading.
+TEST(FileBuffer, ReadsUpToItsLimitAndNoFurther) {
+    test::TempDir dir;
+    constexpr std::size_t kLimit = 100 << 10;
+    write_file(dir / "at-limit", std::string(kLimit, 'a'));
+    write_file(dir / "past-limit", std::string(kLimit + 1, 'b'));
+    struct Case {
+        std::filesystem::path path;
+        std::string error;  // "" when the read succeeds
+    };
+    const Case cases[] = {
+        {dir / "at-limit", ""},
+        {dir / "past-limit", "file too large: 102401 bytes or more, fonts are read up to 102400 bytes"},
+        {"/dev/zero", "file too large: 102401 bytes or more, fonts are read up to 102400 bytes"},
+    };
+    FileBuffer buffer(kLimit);
+    for (const auto& c : cases) {
+        auto bytes = buffer.read(c.path);
+        EXPECT_EQ(bytes.ok() ? "" : bytes.error().display(), c.error) << c.path;
+        if (bytes.ok()) EXPECT_EQ(bytes.value().size(), kLimit);
+    }
+    EXPECT_LE(buffer.capacity(), kLimit + (64 << 10));
+    buffer.trim(kLimit);
+    EXPECT_EQ(buffer.capacity(), 0u);
+    EXPECT_EQ(text(buffer.read(dir / "at-limit").value()), std::string(kLimit, 'a'));
+}
+
 }  // namespace
 }  // namespace zelk::index

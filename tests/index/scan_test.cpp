@@ -176,8 +176,9 @@ TEST_F(ScanFixture, RecordThatCannotBeWrittenIsLoggedAndTheRestCommitted) {
     base::flush_logs();
     auto log = read_all(logs / "ZELK.log");
     base::init_logging({.log_dir = {}, .to_stdout = false});
-    EXPECT_EQ(result.added, 2u);
-    EXPECT_EQ(result.failed, 0u);
+    // The reply never counts as stored what was not.
+    EXPECT_EQ(result.added, 1u);
+    EXPECT_EQ(result.failed, 1u);
     EXPECT_EQ(font_ids(), (std::vector<std::string>{"good.ttf#0"}));
     EXPECT_NE(log.find("[zelk_app_lib::index][WARN] upsert failed for bad.ttf#0: database error: "), std::string::npos)
         << log;

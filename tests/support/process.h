@@ -9,6 +9,7 @@ struct ProcessResult {
     int exit_code = -1;
     std::string out;
     std::string err;
+    long peak_rss_kb = 0;  // the child's largest resident set
 };
 
 // Runs a program to its end with extra environment variables, capturing both outputs. Its

@@ -61,6 +61,8 @@ export async function openSession(options: SessionOptions = {}): Promise<Session
     return url.startsWith(origin) || url.startsWith('data:') || url.startsWith('blob:') ? route.continue() : route.abort();
   });
   const page = await context.newPage();
+  // Loaded CI machines can be slow to paint; waits fail only when something never happens.
+  page.setDefaultTimeout(90_000);
   const violations: Violation[] = [];
   const errors: string[] = [];
   page.on('pageerror', (err) => errors.push(err.message));

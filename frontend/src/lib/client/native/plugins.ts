@@ -27,6 +27,7 @@ export const appWindow = {
 };
 
 export interface UpdateInfo {
+  available: boolean;
   version: string;
   currentVersion?: string;
   body?: string | null;

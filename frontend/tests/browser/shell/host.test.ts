@@ -1,0 +1,105 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { afterEach, describe, expect, it } from 'vitest';
+import { fixtureRecords, type Session } from '../../support/browser';
+import { appBridge, openApp, settled } from '../../support/app';
+import { paths } from '../../support/paths';
+
+let session: Session | undefined;
+afterEach(async () => {
+  session?.assertClean();
+  await session?.close();
+  session = undefined;
+});
+
+// The lazy view chunks, found by the document title each view sets.
+function chunkOf(title: string): string {
+  const dir = path.join(paths.dist, '_app/immutable/chunks');
+  const file = readdirSync(dir).find((f) => readFileSync(path.join(dir, f), 'utf8').includes(`ZELK — ${title}`));
+  if (!file) throw new Error(`no chunk sets the title ${title}`);
+  return file;
+}
+
+// Stacked toasts behind the front one hide their text from innerText; read the content.
+const toastTexts = async (s: Session) =>
+  (await s.page.locator('[data-sonner-toast]').allTextContents()).map((t) => t.replace(/\s+/g, ' ').trim());
+
+describe('view host', () => {
+  it('loads views lazily; the spinner shows only after 120 ms', async () => {
+    const lazy = ['Studio', 'Pairer', 'Marketplace', 'Lab', 'Settings'].map(chunkOf);
+    session = await openApp({ clock: true });
+    await session.page.waitForFunction(() => document.title === 'ZELK — Library');
+    expect(session.requests.filter((url) => lazy.some((c) => url.endsWith(c)))).toEqual([]);
+
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    await session.page.route(`**/${lazy[0]}`, async (route) => {
+      await held;
+      await route.continue();
+    });
+    await session.page.keyboard.press('2');
+    await session.page.clock.runFor(100);
+    expect(await session.page.getByText('Loading…').count()).toBe(0);
+    await session.page.clock.runFor(40);
+    await session.page.getByText('Loading…').waitFor();
+    release();
+    await session.page.waitForFunction(() => document.title === 'ZELK — Studio');
+  });
+
+  it('a failing load shows the panel and Back to Library', async () => {
+    session = await openApp();
+    await settled(session);
+    await session.page.route(`**/${chunkOf('Lab')}`, (route) => route.abort());
+    await session.page.keyboard.press('5');
+    await session.page.getByText("This section couldn't load").waitFor();
+    await session.screenshot('view-load-failed');
+    await session.page.getByText('Back to Library').click();
+    await session.page.waitForSelector('[data-view="viewer"]');
+    session.errors.length = 0;
+  });
+});
+
+describe('toasts', () => {
+  it('an opened font shows the Library and its file name', async () => {
+    session = await openApp({ settings: { lastPillar: 'lab' } });
+    await settled(session);
+    for (const [payload, name] of [
+      ['C:\\Fonts\\Win.ttf', 'Win.ttf'],
+      ['/home/u/Posix.otf', 'Posix.otf'],
+      ['Bare.woff2', 'Bare.woff2']
+    ]) {
+      await session.bridge!.emit('font-open-requested', payload);
+      await expect.poll(() => toastTexts(session!)).toContain(`Opened font ${name}`);
+    }
+    // The view switch lands after the toast when the machine is busy.
+    await expect.poll(() => session!.page.getAttribute('[data-view]', 'data-view')).toBe('viewer');
+  });
+
+  it.each([
+    [1, ' 1 file could not be parsed.'],
+    [2, ' 2 files could not be parsed.'],
+    [0, '']
+  ])('a scan with %d failed files', async (failed, tail) => {
+    const fonts = fixtureRecords();
+    const families = new Set(fonts.map((f) => f.familyName)).size;
+    session = await openApp({ replies: { scan_library: { total: fonts.length, added: fonts.length, updated: 0, failed } } });
+    await settled(session);
+    await session.page.getByText('Rescan library').click();
+    await expect
+      .poll(() => toastTexts(session!))
+      .toEqual([`Library scanned ${fonts.length} fonts indexed across ${families} families.${tail}`]);
+  });
+
+  it('a failed scan shows one toast and the banner; Dismiss adds none', async () => {
+    const bridge = appBridge().fail('scan_library', 'database error: disk full');
+    session = await openApp({ bridge });
+    await settled(session);
+    await session.page.getByText('Rescan library').click();
+    await session.page.getByRole('alert').getByText('database error: disk full').waitFor();
+    await session.screenshot('scan-failed');
+    await session.page.getByText('Dismiss').click();
+    await session.page.waitForTimeout(300);
+    expect(await toastTexts(session)).toEqual(['Scan failed database error: disk full']);
+    expect(await session.page.getByText('Dismiss').count()).toBe(0);
+  });
+});

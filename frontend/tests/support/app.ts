@@ -1,0 +1,48 @@
+// Opens the real app document with the fake bridge answering from the fixture catalog.
+import { FakeBridge, type Reply } from './fake-bridge';
+import { baseUrl, fixtureRecords, openSession, type Session, type SessionOptions } from './browser';
+import { fakeReplies } from './replies';
+
+// A fixed day for tests with clock control.
+export const CLOCK_START = Date.parse('2026-06-01T10:00:00Z');
+
+export interface AppOptions extends SessionOptions {
+  replies?: Record<string, Reply>;
+  settings?: Record<string, string>;
+  localStorage?: Record<string, string>;
+  // Playwright's clock, installed before the page's scripts run.
+  clock?: boolean;
+}
+
+export function appBridge(options: Pick<AppOptions, 'replies' | 'settings'> = {}): FakeBridge {
+  const settings = options.settings ?? {};
+  return new FakeBridge({
+    ...fakeReplies(fixtureRecords()),
+    get_setting: (args: Record<string, unknown>) => settings[args.key as string] ?? null,
+    set_setting: null,
+    ...options.replies
+  });
+}
+
+export async function openApp(options: AppOptions = {}): Promise<Session> {
+  const bridge = options.bridge === undefined ? appBridge(options) : options.bridge;
+  const session = await openSession({ ...options, bridge });
+  if (options.localStorage) {
+    await session.page.addInitScript((entries) => {
+      for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
+    }, options.localStorage);
+  }
+  if (options.clock) {
+    // Paused: the test moves time itself.
+    await session.page.clock.install({ time: CLOCK_START });
+    await session.page.clock.pauseAt(CLOCK_START + 60_000);
+  }
+  await session.page.goto(baseUrl() + '/');
+  return session;
+}
+
+// Waits until the splash has left and the frame is idle.
+export async function settled(session: Session): Promise<void> {
+  await session.page.waitForSelector('[data-splash]', { state: 'detached' });
+  await session.page.evaluate(() => document.fonts.ready);
+}

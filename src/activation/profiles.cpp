@@ -1,0 +1,113 @@
+#include "activation/profiles.h"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "db/json_reader.h"
+#include "db/json_writer.h"
+#include "db/settings.h"
+
+namespace zelk::activation {
+namespace {
+
+Status read_ids(db::JsonReader& r, std::vector<std::string>& out) {
+    out.clear();
+    return r.read_array([&]() -> Status {
+        std::string id;
+        ZELK_CHECK(r.read_string(id));
+        out.push_back(std::move(id));
+        return base::ok_status();
+    });
+}
+
+Status read_value(db::JsonReader& r, ActivationProfile& out, std::size_t index) {
+    switch (index) {
+        case 0: return r.read_string(out.id);
+        case 1: return r.read_string(out.name);
+        case 2: return read_ids(r, out.font_ids);
+        default: return r.read_string(out.scope);
+    }
+}
+
+Status read_profile(db::JsonReader& r, ActivationProfile& out) {
+    static constexpr std::array<std::string_view, 4> keys = {"id", "name", "fontIds", "scope"};
+    if (r.next_is('{')) {
+        return r.read_fields(keys, 1u << 3, [&](std::size_t i) { return read_value(r, out, i); });
+    }
+    if (!r.next_is('[')) return r.fail("invalid type, expected a map or a sequence");
+    std::size_t count = 0;
+    ZELK_CHECK(r.read_array([&]() -> Status {
+        if (count == keys.size()) return r.fail("invalid length, expected at most 4 elements");
+        return read_value(r, out, count++);
+    }));
+    if (count < 3) return AppError::serialization(fmt::format("invalid length {}, expected 3 or 4 elements", count));
+    return base::ok_status();
+}
+
+void write_profile(db::JsonWriter& w, const ActivationProfile& p) {
+    w.begin_object().key("id").string(p.id).key("name").string(p.name).key("fontIds").begin_array();
+    for (const auto& id : p.font_ids) w.string(id);
+    w.end_array().key("scope").string(p.scope).end_object();
+}
+
+}  // namespace
+
+Result<ActivationProfile> parse_profile(std::string_view text) {
+    db::JsonReader r(text);
+    ActivationProfile out;
+    ZELK_CHECK(read_profile(r, out));
+    ZELK_CHECK(r.finish());
+    return out;
+}
+
+std::string profile_text(const ActivationProfile& profile) {
+    std::string out;
+    db::JsonWriter w(out);
+    write_profile(w, profile);
+    return out;
+}
+
+Result<std::vector<ActivationProfile>> read_profiles(db::Connection& conn) {
+    ZELK_TRY(auto stored, db::get_setting(conn, kProfilesKey));
+    std::vector<ActivationProfile> out;
+    if (!stored) return out;
+    db::JsonReader r(*stored);
+    ZELK_CHECK(r.read_array([&]() -> Status {
+        ActivationProfile p;
+        ZELK_CHECK(read_profile(r, p));
+        out.push_back(std::move(p));
+        return base::ok_status();
+    }));
+    ZELK_CHECK(r.finish());
+    return out;
+}
+
+std::vector<ActivationProfile> load_profiles(db::Connection& conn) {
+    auto profiles = read_profiles(conn);
+    return profiles.ok() ? std::move(profiles).value() : std::vector<ActivationProfile>{};
+}
+
+Status save_profiles(db::Connection& conn, const std::vector<ActivationProfile>& profiles) {
+    std::string text;
+    db::JsonWriter w(text);
+    w.begin_array();
+    for (const auto& p : profiles) write_profile(w, p);
+    w.end_array();
+    return db::set_setting(conn, kProfilesKey, text);
+}
+
+std::string generated_profile_id(const std::vector<ActivationProfile>& profiles,
+                                 std::chrono::system_clock::time_point now) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const std::string base = fmt::format("profile-{}", ms);
+    auto taken = [&](const std::string& id) {
+        return std::any_of(profiles.begin(), profiles.end(), [&](const auto& p) { return p.id == id; });
+    };
+    std::string id = base;
+    for (int n = 2; taken(id); ++n) id = fmt::format("{}-{}", base, n);
+    return id;
+}
+
+}  // namespace zelk::activation
