@@ -73,7 +73,7 @@ export class LibraryFrame {
 
   async loadCollections() {
     try {
-      this.collections = await listCollections(null);
+      this.collections = (await listCollections(null)) ?? [];
     } catch {
       // The rail keeps what it showed.
     }
@@ -81,7 +81,7 @@ export class LibraryFrame {
 
   async loadTags() {
     try {
-      this.tags = await listTags();
+      this.tags = (await listTags()) ?? [];
     } catch {
       // As above.
     }
@@ -128,10 +128,10 @@ export class LibraryFrame {
     try {
       let fonts: FontRecord[] | undefined;
       if (collectionId !== null) {
-        fonts = await listCollectionFonts(collectionId);
+        fonts = (await listCollectionFonts(collectionId)) ?? [];
       } else if (special) {
         const ids = special === 'favorites' ? await listFavorites() : await listRecentlyViewed(RECENT_LIMIT);
-        fonts = fontsInIdOrder(libraryStore.allFonts, ids);
+        fonts = fontsInIdOrder(libraryStore.allFonts, ids ?? []);
       }
       if (current()) this.baseFonts = fonts;
     } catch {
@@ -152,7 +152,7 @@ export class LibraryFrame {
     const current = this.#choice.start();
     try {
       const groups = kind === 'style' ? await findStyleDuplicates() : await findDuplicates();
-      if (current() && this.duplicatesMode && this.duplicatesKind === kind) this.duplicateGroups = groups;
+      if (current() && this.duplicatesMode && this.duplicatesKind === kind) this.duplicateGroups = groups ?? [];
     } catch {
       // The previous groups stay.
     }
