@@ -3,13 +3,14 @@
 
 Launches build/zelk through WebKitWebDriver several times, each with fresh temp folders, and
 prints the time from the launch request to the page's first contentful paint; then the same for
-a bare WebKitGTK window with a tiny page (build/bench/zelk_bare_webview), and the ratio.
+a bare WebKitGTK window with a tiny page (build/bench/zelk_bare_webview), and the ratios.
 
     bench/startup_paint.py [--runs N] [--app PATH] [--bare PATH] [--data DIR]
 
 --data starts every zelk run on a fresh copy of the application-data folder DIR (the folder
-that holds zelk.db), so start-up can be timed with a big catalog; without it the run starts as
-a first start does, indexing the system fonts before the window shows.
+that holds zelk.db), so start-up can be timed with a big catalog. Without it zelk is timed twice:
+as a first start, indexing the system fonts before the window shows, and as a later start, on a
+copy of the catalog the first start made.
 
 Without a display it re-runs itself under dbus-run-session and xvfb-run.
 """
@@ -49,7 +50,8 @@ def call(port, method, path, body=None):
 APP_FOLDER = "com.zelk.ombrix"
 
 
-def one_run(app, data=None):
+def one_run(app, data=None, keep=None):
+    """Milliseconds from launch to first paint; `keep` receives the run's application-data folder."""
     home = tempfile.mkdtemp(prefix="zelk-bench-")
     env = dict(os.environ)
     for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
@@ -80,11 +82,13 @@ def one_run(app, data=None):
             time.sleep(0.05)
         call(port, "DELETE", f"/session/{session}")
         if not isinstance(painted, (int, float)):
-            raise RuntimeError("the page never painted")
+            raise RuntimeError(f"the page never painted: {painted!r}")
         return painted - started
     finally:
         driver.terminate()
         driver.wait()
+        if keep and not os.path.exists(keep):
+            shutil.copytree(os.path.join(env["APPDATA"], APP_FOLDER), keep)
         shutil.rmtree(home, ignore_errors=True)
 
 
@@ -96,13 +100,32 @@ def main():
     parser.add_argument("--data", help="application-data folder zelk starts on (copied for each run)")
     args = parser.parse_args()
     rerun_with_display()
-    medians = []
-    for name, binary, data in (("zelk", args.app, args.data), ("bare WebKitGTK page", args.bare, None)):
-        times = [one_run(binary, data) for _ in range(args.runs)]
-        medians.append(statistics.median(times))
-        print(f"{name}: start to first paint over {len(times)} runs: median {medians[-1]:.0f} ms, "
-              f"min {min(times):.0f} ms, max {max(times):.0f} ms")
-    print(f"ratio zelk / bare page: {medians[0] / medians[1]:.2f}x")
+    try:
+        measure(args)
+    except Exception as e:  # the wrapper hides stderr, where the session noise goes
+        print(f"startup_paint: {e}")
+        sys.exit(1)
+
+
+def measure(args):
+    work = tempfile.mkdtemp(prefix="zelk-paint-")
+    kept = os.path.join(work, "catalog")
+    if args.data:
+        cases = [("zelk", args.app, args.data, None)]
+    else:
+        cases = [("zelk, first start", args.app, None, kept), ("zelk, later start", args.app, kept, None)]
+    medians = {}
+    try:
+        for name, binary, data, keep in cases + [("bare WebKitGTK page", args.bare, None, None)]:
+            times = [one_run(binary, data, keep) for _ in range(args.runs)]
+            medians[name] = statistics.median(times)
+            print(f"{name}: start to first paint over {len(times)} runs: median {medians[name]:.0f} ms, "
+                  f"min {min(times):.0f} ms, max {max(times):.0f} ms", flush=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    bare = medians.pop("bare WebKitGTK page")
+    for name, median in medians.items():
+        print(f"ratio {name} / bare page: {median / bare:.2f}x (goal 1.20x)")
 
 
 def rerun_with_display():
