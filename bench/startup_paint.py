@@ -18,6 +18,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import socket
 import statistics
 import subprocess
@@ -50,10 +51,39 @@ def call(port, method, path, body=None):
 APP_FOLDER = "com.zelk.ombrix"
 
 
+def run_processes(marker):
+    """Ids of the processes started for one run: they inherit its marker variable."""
+    needle = f"ZELK_BENCH_RUN={marker}".encode()
+    pids = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if needle in f.read().split(b"\0"):
+                    pids.append(int(entry))
+        except (OSError, ValueError):
+            pass
+    return pids
+
+
+def end_run(marker):
+    """A run ends only when every process it started has gone: a second start would hand over
+    to an app still running."""
+    for sig in (None, signal.SIGTERM, signal.SIGKILL):
+        for pid in run_processes(marker) if sig else []:
+            try:
+                os.kill(pid, sig)
+            except OSError:
+                pass
+        for _ in range(100):
+            if not run_processes(marker):
+                return
+            time.sleep(0.05)
+
+
 def one_run(app, data=None, keep=None):
     """Milliseconds from launch to first paint; `keep` receives the run's application-data folder."""
     home = tempfile.mkdtemp(prefix="zelk-bench-")
-    env = dict(os.environ)
+    env = dict(os.environ, ZELK_BENCH_RUN=home)
     for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
         env[var] = os.path.join(home, var.lower())
     env["HOME"] = os.path.join(home, "home")
@@ -80,13 +110,20 @@ def one_run(app, data=None, keep=None):
             if isinstance(painted, (int, float)):
                 break
             time.sleep(0.05)
-        call(port, "DELETE", f"/session/{session}")
+        # The app quits as a user would have it quit; the session's end only closes its window.
+        quit_app = "setTimeout(() => window.__ZELK__?.invoke('plugin:process|exit'), 0); return null;"
+        call(port, "POST", f"/session/{session}/execute/sync", {"script": quit_app, "args": []})
+        try:
+            call(port, "DELETE", f"/session/{session}")
+        except OSError:
+            pass
         if not isinstance(painted, (int, float)):
             raise RuntimeError(f"the page never painted: {painted!r}")
         return painted - started
     finally:
         driver.terminate()
         driver.wait()
+        end_run(home)
         if keep and not os.path.exists(keep):
             shutil.copytree(os.path.join(env["APPDATA"], APP_FOLDER), keep)
         shutil.rmtree(home, ignore_errors=True)

@@ -190,7 +190,7 @@ TEST(WindowControlsEndToEnd, ButtonsAndTheBrandDriveAManagedWindow) {
     // tells the title bar, which then reads the state again. The press of the first click,
     // released at once, must not leave the manager holding the pointer.
     window.double_click(kBrandTile);
-    EXPECT_EQ(wait_for_label(*wd, "Restore"), "Restore");
+    ASSERT_EQ(wait_for_label(*wd, "Restore"), "Restore");
     EXPECT_TRUE(maximized(window));
     window.click(kMiddleButton);
     EXPECT_EQ(wait_for_label(*wd, "Maximize"), "Maximize");
