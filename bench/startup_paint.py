@@ -151,15 +151,20 @@ def measure(args):
         cases = [("zelk", args.app, args.data, None)]
     else:
         cases = [("zelk, first start", args.app, None, kept), ("zelk, later start", args.app, kept, None)]
-    medians = {}
+    cases.append(("bare WebKitGTK page", args.bare, None, None))
+    times = {name: [] for name, *_ in cases}
     try:
-        for name, binary, data, keep in cases + [("bare WebKitGTK page", args.bare, None, None)]:
-            times = [one_run(binary, data, keep) for _ in range(args.runs)]
-            medians[name] = statistics.median(times)
-            print(f"{name}: start to first paint over {len(times)} runs: median {medians[name]:.0f} ms, "
-                  f"min {min(times):.0f} ms, max {max(times):.0f} ms", flush=True)
+        # Round by round, so a machine that gets busier or quieter meets every case alike.
+        for _ in range(args.runs):
+            for name, binary, data, keep in cases:
+                times[name].append(one_run(binary, data, keep))
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    medians = {}
+    for name, runs in times.items():
+        medians[name] = statistics.median(runs)
+        print(f"{name}: start to first paint over {len(runs)} runs: median {medians[name]:.0f} ms, "
+              f"min {min(runs):.0f} ms, max {max(runs):.0f} ms")
     bare = medians.pop("bare WebKitGTK page")
     for name, median in medians.items():
         print(f"ratio {name} / bare page: {median / bare:.2f}x (goal 1.20x)")
