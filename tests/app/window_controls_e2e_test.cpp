@@ -19,7 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 bool have_programs() {
-    return run_process({"/bin/sh", "-c", "command -v WebKitWebDriver Xvfb openbox xdotool xprop"}).exit_code == 0;
+    return run_process({"/bin/sh", "-c",
+                        "for p in WebKitWebDriver Xvfb openbox xdotool xprop; do command -v $p || exit 1; done"})
+               .exit_code == 0;
 }
 
 struct Point {
