@@ -5,7 +5,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 sanitize_build="$root/build-sanitize"
 # Parsing, scanning and design-document audits read untrusted bytes: these tests also run with memory and undefined-behaviour checks.
-sanitized_tests='^(FaceExtract|FaceRules|ParseFailures|Fixtures/FuzzedFixture|CliParse|CmapTable|NameTable|MetricsPen|DebianFonts|UnicodeBlocks|FeatureNames|TextDecode|LicenseClassifier|ParseFiles|FileBuffer|ScanFixture|CliScan|ParseJsonBounded|ReadUtf8File|CollectFontUsages|ScanFigmaFonts|GlyphNames|ShapeParagraph|ShapingFuzz|Fixtures/ShapingFuzz|ShapingFuzzText|ParseUrl|FileNames|GoogleCssTargets|FontshareTargets|OpenFace|NominalGlyph|RenderGlyph|GlyphFuzz|Fixtures/GlyphFuzz|ActivationProfiles|StoredProfiles)\.'
+sanitized_tests='^(FaceExtract|FaceRules|ParseFailures|Fixtures/FuzzedFixture|CliParse|CmapTable|NameTable|MetricsPen|DebianFonts|UnicodeBlocks|FeatureNames|TextDecode|LicenseClassifier|ParseFiles|FileBuffer|ScanFixture|CliScan|ParseJsonBounded|ReadUtf8File|CollectFontUsages|ScanFigmaFonts|GlyphNames|ShapeParagraph|ShapingFuzz|Fixtures/ShapingFuzz|ShapingFuzzText|ParseUrl|FileNames|GoogleCssTargets|FontshareTargets|OpenFace|NominalGlyph|RenderGlyph|GlyphFuzz|Fixtures/GlyphFuzz|ActivationProfiles|StoredProfiles|CalligraphyTrace|CalligraphyFuzz|Fixtures/CalligraphyFuzz|FlattenCubic|FlattenPen|ReadNib)\.'
 
 bash "$root/scripts/setup.sh"
 
