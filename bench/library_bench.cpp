@@ -6,7 +6,7 @@
 
 #include "face_catalog.h"
 #include "app/command_table.h"
-#include "app/state.h"
+#include "commands/app_state.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using namespace zelk;
 
 struct Dispatch {
     commands::Dispatcher dispatcher = app::build_dispatcher();
-    app::AppState state;
+    commands::AppState state;
     Json payload = Json{{"limit", 50000}};
     Dispatch() { state.db = bench::catalog().db; }
 

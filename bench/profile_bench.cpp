@@ -86,7 +86,7 @@ double seconds_until_listed(int wanted, Clock::time_point start) {
 struct Setup {
     fs::path root;
     std::vector<std::pair<std::string, fs::path>> fonts;  // id, file
-    std::optional<app::AppState> state;
+    std::optional<commands::AppState> state;
     commands::Dispatcher dispatcher = app::build_dispatcher();
 };
 

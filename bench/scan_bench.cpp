@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "db/db.h"
 #include "db/source_store.h"
 #include "index/font_files.h"

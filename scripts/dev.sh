@@ -4,8 +4,6 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 sanitize_build="$root/build-sanitize"
-# Parsing, scanning and design-document audits read untrusted bytes: these tests also run with memory and undefined-behaviour checks.
-sanitized_tests='^(FaceExtract|FaceRules|ParseFailures|Fixtures/FuzzedFixture|CliParse|CmapTable|NameTable|MetricsPen|DebianFonts|UnicodeBlocks|FeatureNames|TextDecode|LicenseClassifier|ParseFiles|FileBuffer|ScanFixture|CliScan|ParseJsonBounded|ReadUtf8File|CollectFontUsages|ScanFigmaFonts|GlyphNames|ShapeParagraph|ShapingFuzz|Fixtures/ShapingFuzz|ShapingFuzzText|ParseUrl|FileNames|GoogleCssTargets|FontshareTargets|OpenFace|NominalGlyph|RenderGlyph|GlyphFuzz|Fixtures/GlyphFuzz|ActivationProfiles|StoredProfiles|CalligraphyTrace|CalligraphyFuzz|Fixtures/CalligraphyFuzz|FlattenCubic|FlattenPen|ReadNib)\.'
 
 bash "$root/scripts/setup.sh"
 
@@ -21,14 +19,23 @@ case "${1:-}" in
     exec "$build/zelk" "$@"
     ;;
   test)
+    # The front end's type check: a type error fails the run like a failing test.
+    check_status=0
+    (cd "$root/frontend" && npm run --silent check) || check_status=$?
     build_tree "$sanitize_build" -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON
     sanitize_status=0
-    ctest --test-dir "$sanitize_build" --output-on-failure -j "$(nproc)" -R "$sanitized_tests" || sanitize_status=$?
+    # Suites that read untrusted bytes (fonts, documents, outside JSON) carry the CTest label
+    # untrusted_input (tests/CMakeLists.txt): they also run with memory and undefined-behaviour checks.
+    ctest --test-dir "$sanitize_build" --output-on-failure -j "$(nproc)" -L untrusted_input || sanitize_status=$?
     build_tree "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     # GUI tests need a display and a session bus; neither may outlive the run.
     status=0
     dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
       ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+    if ((check_status)); then
+      echo "front-end type check failed" >&2
+      exit "$check_status"
+    fi
     if ((sanitize_status)); then
       echo "sanitizer run failed" >&2
       exit "$sanitize_status"

@@ -50,7 +50,7 @@ Result<std::vector<ActiveFontDetail>> active_font_details(db::Db& db, const Regi
     details.reserve(ids.size());
     for (auto& id : ids) {
         auto font = db::get_font_by_id(*conn, id);
-        if (!font.ok() && font.error().kind != app::ErrorKind::FontNotFound) return font.take_error();
+        if (!font.ok() && font.error().kind != base::ErrorKind::FontNotFound) return font.take_error();
         std::string label = font.ok() ? display_label(font.value()) : id;
         details.push_back({std::move(id), std::move(label)});
     }

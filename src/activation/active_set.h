@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/error.h"
-#include "app/json.h"
+#include "base/error.h"
+#include "base/json.h"
 #include "db/activation_rows.h"
 #include "db/db.h"
 #include "db/font_record.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "platform/app_fonts.h"
 #include "platform/font_change.h"
 #include "platform/linked_fonts.h"
@@ -57,7 +57,7 @@ std::string win32_error(const char* call, const std::error_code& ec) {
 
 Result<ActiveFont> install_permanent(const std::string& font_id, const std::string& path) {
     if (auto linked = platform::link_font(FontLinkFolder::User, font_id, path); !linked.ok()) {
-        app::log_warn(kTarget, "load of {} refused: {}", path, linked.error().display());
+        base::log_warn(kTarget, "load of {} refused: {}", path, linked.error().display());
         return AppError::message("AddFontResourceW failed for " + path);
     }
     // Without its registration a permanent font would come back at no later login and could
@@ -78,11 +78,11 @@ Result<ActiveFont> install_permanent(const std::string& font_id, const std::stri
 
 void uninstall_permanent(const ActiveFont& font) {
     auto unlinked = platform::unlink_font(FontLinkFolder::User, font.font_id, font.path);
-    if (!unlinked.ok()) app::log_warn(kTarget, "unload of {} refused: {}", font.path, unlinked.error().display());
+    if (!unlinked.ok()) base::log_warn(kTarget, "unload of {} refused: {}", font.path, unlinked.error().display());
     platform::RegistrationStore store;
     if (!platform::open_registration_store(store)) {
         if (auto ec = platform::delete_registration_value(store, registration_value_name(font.path), font.path)) {
-            app::log_warn(kTarget, "registration of {} not deleted: {}", font.path, ec.message());
+            base::log_warn(kTarget, "registration of {} not deleted: {}", font.path, ec.message());
         }
     }
     store.close();
@@ -105,13 +105,13 @@ Result<ActiveFont> install_font(const std::string& font_id, const std::string& p
     switch (scope) {
         case ActivationScope::Process:
             if (auto added = platform::add_app_font(font_id, path); !added.ok()) {
-                app::log_warn(kTarget, "private load of {} refused: {}", path, added.error().display());
+                base::log_warn(kTarget, "private load of {} refused: {}", path, added.error().display());
                 return AppError::message("AddFontResourceExW failed for " + path);
             }
             return ActiveFont{font_id, path, scope};
         case ActivationScope::Temporary:
             if (auto linked = platform::link_font(FontLinkFolder::Login, font_id, path); !linked.ok()) {
-                app::log_warn(kTarget, "load of {} refused: {}", path, linked.error().display());
+                base::log_warn(kTarget, "load of {} refused: {}", path, linked.error().display());
                 return AppError::message("AddFontResourceW failed for " + path);
             }
             platform::broadcast_font_change(platform::font_link_folder(FontLinkFolder::Login));
@@ -125,20 +125,20 @@ Status uninstall_font(const ActiveFont& font) {
     switch (font.scope) {
         case ActivationScope::Process:
             if (auto removed = platform::remove_app_font(font.font_id, font.path); !removed.ok()) {
-                app::log_warn(kTarget, "private unload of {} refused: {}", font.path, removed.error().display());
+                base::log_warn(kTarget, "private unload of {} refused: {}", font.path, removed.error().display());
                 return AppError::message("RemoveFontResourceExW failed for " + font.path);
             }
-            return app::ok_status();
+            return base::ok_status();
         case ActivationScope::Temporary:
             if (auto unlinked = platform::unlink_font(FontLinkFolder::Login, font.font_id, font.path); !unlinked.ok()) {
-                app::log_warn(kTarget, "unload of {} refused: {}", font.path, unlinked.error().display());
+                base::log_warn(kTarget, "unload of {} refused: {}", font.path, unlinked.error().display());
                 return AppError::message("RemoveFontResourceW failed for " + font.path);
             }
             platform::broadcast_font_change(platform::font_link_folder(FontLinkFolder::Login));
-            return app::ok_status();
-        case ActivationScope::Permanent: uninstall_permanent(font); return app::ok_status();
+            return base::ok_status();
+        case ActivationScope::Permanent: uninstall_permanent(font); return base::ok_status();
     }
-    return app::ok_status();
+    return base::ok_status();
 }
 
 }  // namespace zelk::activation

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "activation/scope.h"
-#include "app/error.h"
+#include "base/error.h"
 
 namespace zelk::activation {
 

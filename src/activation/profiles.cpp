@@ -18,7 +18,7 @@ Status read_ids(db::JsonReader& r, std::vector<std::string>& out) {
         std::string id;
         ZELK_CHECK(r.read_string(id));
         out.push_back(std::move(id));
-        return app::ok_status();
+        return base::ok_status();
     });
 }
 
@@ -43,7 +43,7 @@ Status read_profile(db::JsonReader& r, ActivationProfile& out) {
         return read_value(r, out, count++);
     }));
     if (count < 3) return AppError::serialization(fmt::format("invalid length {}, expected 3 or 4 elements", count));
-    return app::ok_status();
+    return base::ok_status();
 }
 
 void write_profile(db::JsonWriter& w, const ActivationProfile& p) {
@@ -78,7 +78,7 @@ Result<std::vector<ActivationProfile>> read_profiles(db::Connection& conn) {
         ActivationProfile p;
         ZELK_CHECK(read_profile(r, p));
         out.push_back(std::move(p));
-        return app::ok_status();
+        return base::ok_status();
     }));
     ZELK_CHECK(r.finish());
     return out;

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/identity.h"
-#include "app/logging.h"
+#include "base/identity.h"
+#include "base/logging.h"
 #include "db/activation_rows.h"
 #include "platform/font_change.h"
 
@@ -41,7 +41,7 @@ std::shared_ptr<Registry> reactivate_temporary(db::Db& db) {
         if (font.ok()) {
             registry->insert(id, std::move(font).value(), ActivationScope::Temporary);
         } else {
-            app::log_warn(app::kAppTarget, "re-activate {} failed: {}", id, font.error().display());
+            base::log_warn(base::kAppTarget, "re-activate {} failed: {}", id, font.error().display());
         }
     }
     return registry;

@@ -7,7 +7,7 @@ Status register_activation(Registry& registry, const std::string& font_id, Activ
     auto replaced = registry.remove(font_id);
     registry.insert(font_id, std::move(font), scope);
     if (replaced && replaced->font.scope != scope) return uninstall_font(replaced->font);
-    return app::ok_status();
+    return base::ok_status();
 }
 
 }  // namespace zelk::activation

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "activation/registry.h"
-#include "app/error.h"
+#include "base/error.h"
 
 namespace zelk::activation {
 

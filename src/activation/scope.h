@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/error.h"
+#include "base/error.h"
 
 namespace zelk::activation {
 

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "app/identity.h"
-#include "app/logging.h"
+#include "base/identity.h"
+#include "base/logging.h"
 #include "db/db.h"
 
 namespace zelk::app {
@@ -21,7 +21,7 @@ void move_aside(const fs::path& dir) {
         if (!fs::exists(fs::symlink_status(dir / name, ec))) continue;
         const fs::path aside = dir / (std::string(name) + ".bak." + std::to_string(seconds));
         fs::rename(dir / name, aside, ec);
-        if (ec) log_error(kAppTarget, "could not move {} aside: {}", (dir / name).string(), AppError::io_description(ec));
+        if (ec) base::log_error(base::kAppTarget, "could not move {} aside: {}", (dir / name).string(), AppError::io_description(ec));
     }
 }
 
@@ -32,16 +32,16 @@ Result<std::shared_ptr<db::Db>> open_or_recreate_catalog(const fs::path& dir) {
     auto first = db::Db::open(file);
     if (first.ok()) return first;
     if (!db::is_corruption(first.error())) {
-        log_error(kAppTarget, "catalog database open failed: {}; left as it is", first.error().display());
+        base::log_error(base::kAppTarget, "catalog database open failed: {}; left as it is", first.error().display());
         return AppError::message("ZELK could not open its catalog database in " + dir.string() + ": " +
                                  first.error().display() + ". Nothing was changed; start ZELK again once this is resolved.");
     }
-    log_error(kAppTarget, "catalog database open failed: {}; backing up and recreating", first.error().display());
+    base::log_error(base::kAppTarget, "catalog database open failed: {}; backing up and recreating", first.error().display());
     move_aside(dir);
 
     auto second = db::Db::open(file);
     if (second.ok()) return second;
-    log_error(kAppTarget, "catalog database recreation failed: {}", second.error().display());
+    base::log_error(base::kAppTarget, "catalog database recreation failed: {}", second.error().display());
     return AppError::message("ZELK could not open or recreate its catalog database. Check permissions in: " +
                              dir.string());
 }

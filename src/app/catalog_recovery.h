@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/error.h"
+#include "base/error.h"
 
 namespace zelk::db {
 class Db;

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "db/font_json.h"
 #include "index/face_extract.h"
 #include "index/parse_files.h"

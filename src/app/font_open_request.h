@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "platform/app_handle.h"
 
 namespace zelk::app {
 
@@ -16,7 +16,7 @@ std::optional<std::string> font_open_argument(const std::vector<std::string>& ar
 
 // A second launch: sends font-open-requested with the first font argument, unchanged (the
 // working folder is not applied), then brings the main window to the front in every case.
-void forward_font_open_request(const AppHandle& app, const std::vector<std::string>& args, const std::string& cwd,
+void forward_font_open_request(const platform::AppHandle& app, const std::vector<std::string>& args, const std::string& cwd,
                                const std::function<void()>& present_main_window);
 
 }  // namespace zelk::app

@@ -7,9 +7,9 @@
 
 namespace zelk::app {
 
-Result<AppState> make_headless_state(const std::filesystem::path& data_dir,
+Result<commands::AppState> make_headless_state(const std::filesystem::path& data_dir,
                                      std::shared_ptr<platform::EventSink> events) {
-    AppState state;
+    commands::AppState state;
     state.app.app_data_dir = data_dir;
     state.app.log_dir = data_dir / "logs";
     state.app.config_dir = data_dir / "config";

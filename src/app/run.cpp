@@ -6,15 +6,15 @@
 
 #include "activation/close.h"
 #include "app/command_table.h"
-#include "app/context.h"
-#include "app/embedded_assets.h"
+#include "shell/context.h"
+#include "shell/embedded_assets.h"
 #include "app/font_open_request.h"
-#include "app/identity.h"
-#include "app/logging.h"
-#include "app/panic.h"
+#include "base/identity.h"
+#include "base/logging.h"
+#include "base/panic.h"
 #include "app/setup.h"
 #include "app/startup_hints.h"
-#include "platform/gtk_shell.h"
+#include "shell/gtk_shell.h"
 #include "platform/paths.h"
 #include "tray/install.h"
 #include "tray/refresh.h"
@@ -25,8 +25,8 @@ namespace {
 // Tests start the app with this flag so that WebKitWebDriver may drive the window.
 constexpr std::string_view kAutomationFlag = "--automation";
 
-platform::ShellOptions shell_options(int argc, char** argv) {
-    platform::ShellOptions options;
+shell::ShellOptions shell_options(int argc, char** argv) {
+    shell::ShellOptions options;
     for (int i = 1; i < argc; ++i)
         if (argv[i] == kAutomationFlag) options.automation = true;
     return options;
@@ -35,51 +35,51 @@ platform::ShellOptions shell_options(int argc, char** argv) {
 }  // namespace
 
 int run(int argc, char** argv) {
-    install_panic_hook();
-    init_logging({.log_dir = platform::log_dir()});
+    base::install_panic_hook();
+    base::init_logging({.log_dir = platform::log_dir()});
 
-    auto context = build_context_on_large_stack([] { return build_context(embedded_assets()); });
+    auto context = shell::build_context_on_large_stack([] { return shell::build_context(shell::embedded_assets()); });
     if (!context) {
         std::cerr << "creating the generated application context panicked\n";
         return kExitContextPanicked;
     }
 
-    AppState state = make_desktop_state(*context);
+    commands::AppState state = make_desktop_state(*context);
     const commands::Dispatcher dispatcher = build_dispatcher();
-    std::shared_ptr<platform::Shell> shell;
-    std::shared_ptr<platform::TrayIndicator> tray_icon;
+    std::shared_ptr<shell::Shell> shell;
+    std::shared_ptr<tray::TrayIndicator> tray_icon;
     auto install_tray = [&]() -> Status {
         const tray::TrayShell tray_shell{
-            .show_main_window = [&shell] { platform::present_main_window(*shell); },
-            .exit_app = [&shell](int code) { platform::quit_shell(*shell, code); },
+            .show_main_window = [&shell] { shell::present_main_window(*shell); },
+            .exit_app = [&shell](int code) { shell::quit_shell(*shell, code); },
             .icon_rgba = context->default_window_icon,
-            .icon_size = kIconSize,
+            .icon_size = shell::kIconSize,
         };
         ZELK_TRY(tray_icon, tray::install(state.db, state.registry, tray_shell));
-        return ok_status();
+        return base::ok_status();
     };
-    platform::ShellCallbacks callbacks{
+    shell::ShellCallbacks callbacks{
         .setup = [&state, &install_tray] { return setup_app(state, install_tray); },
-        .close_requested = [&state] { activation::deactivate_on_close_requested(state); },
+        .close_requested = [&state] { activation::deactivate_on_close_requested(state.registry.get()); },
         .second_launch =
             [&state, &shell](const std::vector<std::string>& args, const std::string& cwd) {
-                forward_font_open_request(state.app, args, cwd, [&shell] { platform::present_main_window(*shell); });
+                forward_font_open_request(state.app, args, cwd, [&shell] { shell::present_main_window(*shell); });
             },
     };
-    auto built = platform::build_shell(*context, state, dispatcher, std::move(callbacks), shell_options(argc, argv));
+    auto built = shell::build_shell(*context, state, dispatcher, std::move(callbacks), shell_options(argc, argv));
     if (!built.ok()) {
         auto text = built.error().display();
-        log_error(kAppTarget, "{} failed to run: {}", kProductName, text);
-        if (auto hint = startup_hint(text)) log_error(kAppTarget, "{}", *hint);
-        flush_logs();
+        base::log_error(base::kAppTarget, "{} failed to run: {}", base::kProductName, text);
+        if (auto hint = startup_hint(text)) base::log_error(base::kAppTarget, "{}", *hint);
+        base::flush_logs();
         return kExitBuildFailed;
     }
     shell = std::move(built.value());
-    int code = platform::run_shell(*shell, argc, argv);
+    int code = shell::run_shell(*shell, argc, argv);
     tray::set_refresh_hook({});
     tray_icon.reset();
     shell.reset();
-    flush_logs();
+    base::flush_logs();
     return code;
 }
 

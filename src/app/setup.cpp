@@ -6,20 +6,20 @@
 
 #include "activation/reactivate.h"
 #include "app/catalog_recovery.h"
-#include "app/identity.h"
-#include "app/logging.h"
+#include "base/identity.h"
+#include "base/logging.h"
 #include "db/queries.h"
 #include "db/source_store.h"
-#include "db/utf8.h"
+#include "base/utf8.h"
 #include "index/scan.h"
-#include "platform/asset_protocol.h"
+#include "shell/asset_protocol.h"
 #include "platform/paths.h"
 
 namespace zelk::app {
 namespace fs = std::filesystem;
 
-AppState make_desktop_state(const AppContext& context) {
-    AppState state;
+commands::AppState make_desktop_state(const shell::AppContext& context) {
+    commands::AppState state;
     state.app.app_data_dir = platform::app_data_dir();
     state.app.log_dir = platform::log_dir();
     state.app.config_dir = platform::config_dir();
@@ -29,7 +29,7 @@ AppState make_desktop_state(const AppContext& context) {
     const char* home = std::getenv("HOME");
     if (home && *home) bases["$HOME"] = home;
     if (const char* windir = std::getenv("WINDIR"); windir && *windir) bases["$WINDIR"] = windir;
-    platform::grant_scope_patterns(*state.app.asset_scope, context.settings.security.asset_scope, bases);
+    shell::grant_scope_patterns(*state.app.asset_scope, context.settings.security.asset_scope, bases);
     // The per-user font folder of this platform stands where the configured one has no meaning.
     const char* data_home = std::getenv("XDG_DATA_HOME");
     if (data_home && *data_home) state.app.asset_scope->allow_directory(fs::path(data_home) / "fonts", false);
@@ -39,9 +39,9 @@ AppState make_desktop_state(const AppContext& context) {
 
 namespace {
 
-fs::path resolve_data_dir(AppState& state) {
+fs::path resolve_data_dir(commands::AppState& state) {
     if (!state.app.app_data_dir.ok()) {
-        log_error(kAppTarget, "app data dir unavailable: {}; falling back to temp",
+        base::log_error(base::kAppTarget, "app data dir unavailable: {}; falling back to temp",
                   state.app.app_data_dir.error().display());
         state.app.app_data_dir = platform::app_data_dir_or_temp();
     }
@@ -53,13 +53,13 @@ fs::path resolve_data_dir(AppState& state) {
 
 // A first start (or one after every source was removed) gets the system font folder, indexed
 // before the window shows. Any failure skips the step.
-void add_default_source(AppState& state) {
+void add_default_source(commands::AppState& state) {
     std::optional<db::Source> added;
     {
         auto guard = state.db->conn();
         auto sources = db::list_sources(*guard);
         if (!sources.ok() || !sources.value().empty()) return;
-        const std::string path = db::lossy_utf8(platform::system_fonts_dir().string());
+        const std::string path = base::lossy_utf8(platform::system_fonts_dir().string());
         auto id = db::insert_source(*guard, path, true);
         if (!id.ok()) return;
         added = db::Source{id.value(), path, true, {}};
@@ -68,7 +68,7 @@ void add_default_source(AppState& state) {
 }
 
 // Source folders reach the webview only through these grants, and grants live in memory only.
-void grant_source_folders(AppState& state) {
+void grant_source_folders(commands::AppState& state) {
     auto guard = state.db->conn();
     auto sources = db::list_sources(*guard);
     if (!sources.ok()) return;
@@ -77,7 +77,7 @@ void grant_source_folders(AppState& state) {
 
 }  // namespace
 
-Status setup_app(AppState& state, const std::function<Status()>& install_tray) {
+Status setup_app(commands::AppState& state, const std::function<Status()>& install_tray) {
     const fs::path dir = resolve_data_dir(state);
     ZELK_TRY(state.db, open_or_recreate_catalog(dir));
     add_default_source(state);
@@ -85,10 +85,10 @@ Status setup_app(AppState& state, const std::function<Status()>& install_tray) {
     state.registry = activation::reactivate_temporary(*state.db);
     if (install_tray) {
         if (auto installed = install_tray(); !installed.ok()) {
-            log_warn(kAppTarget, "tray install failed: {}", installed.error().display());
+            base::log_warn(base::kAppTarget, "tray install failed: {}", installed.error().display());
         }
     }
-    return ok_status();
+    return base::ok_status();
 }
 
 }  // namespace zelk::app

@@ -2,13 +2,13 @@
 // The window's application state and the start-up routine that runs before the window shows.
 #include <functional>
 
-#include "app/context.h"
-#include "app/state.h"
+#include "shell/context.h"
+#include "commands/app_state.h"
 
 namespace zelk::app {
 
 // Folders resolved as the desktop program uses them, and the asset scope's fixed grants.
-AppState make_desktop_state(const AppContext& context);
+commands::AppState make_desktop_state(const shell::AppContext& context);
 
 // Runs once the window exists and before it is shown. Each further start-up step (catalog,
 // first-run source, asset grants, re-activation, tray, models, sync watcher) goes here in
@@ -16,6 +16,6 @@ AppState make_desktop_state(const AppContext& context);
 // start-up.
 // `install_tray` is the tray step (the window has one, a headless run none): it runs once the
 // catalog and the registry are registered, and a failure is logged as "tray install failed: ".
-Status setup_app(AppState& state, const std::function<Status()>& install_tray = {});
+Status setup_app(commands::AppState& state, const std::function<Status()>& install_tray = {});
 
 }  // namespace zelk::app

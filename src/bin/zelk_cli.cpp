@@ -1,20 +1,21 @@
 // Developer and test driver: runs commands through the real dispatcher without a window.
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/cli_parse.h"
-#include "app/bounded_json.h"
 #include "app/command_table.h"
-#include "app/context.h"
-#include "app/csp.h"
-#include "app/embedded_assets.h"
 #include "app/headless.h"
-#include "app/logging.h"
-#include "app/panic.h"
-#include "platform/bridge_script.h"
+#include "base/bounded_json.h"
+#include "base/logging.h"
+#include "base/panic.h"
+#include "shell/context.h"
+#include "shell/csp.h"
+#include "shell/embedded_assets.h"
+#include "shell/bridge_script.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ private:
 };
 
 int usage() {
-    std::cerr << "usage: zelk-cli --data-dir DIR [--connect-to HOST:PORT:HOST:PORT]... [--cacert FILE] invoke NAME 'JSON'\n"
+    std::cerr << "usage: zelk-cli --data-dir DIR [--connect-to HOST:PORT:HOST:PORT]... [--cacert FILE] invoke NAME 'JSON'|-\n"
                  "       zelk-cli parse FILE\n"
                  "       zelk-cli document [PATH]\n"
                  "       zelk-cli bridge-script\n";
@@ -40,8 +41,8 @@ int usage() {
 
 int invoke(const std::filesystem::path& data_dir, const zelk::security::Transport& transport, const std::string& name,
            const std::string& payload_text) {
-    zelk::app::init_logging({.log_dir = data_dir / "logs", .to_stdout = false});
-    auto payload = zelk::app::parse_json_bounded<zelk::Json>(payload_text);
+    zelk::base::init_logging({.log_dir = data_dir / "logs", .to_stdout = false});
+    auto payload = zelk::base::parse_json_bounded<zelk::Json>(payload_text);
     if (!payload.ok()) {
         std::cerr << "invalid JSON payload: " << payload.error().display() << '\n';
         return 1;
@@ -65,16 +66,16 @@ int invoke(const std::filesystem::path& data_dir, const zelk::security::Transpor
 // The embedded document at PATH as the window receives it: {"html", "policy"}, so that test
 // servers send the very policy the shell sends.
 int document(const std::string& path) {
-    const auto& assets = zelk::app::embedded_assets();
-    auto context = zelk::app::build_context(assets);
-    auto resolved = zelk::app::resolve_asset(assets, path);
+    const auto& assets = zelk::shell::embedded_assets();
+    auto context = zelk::shell::build_context(assets);
+    auto resolved = zelk::shell::resolve_asset(assets, path);
     if (!resolved) {
         std::cerr << "no document at " << path << '\n';
         return 1;
     }
-    auto doc = zelk::app::complete_document(std::move(resolved->bytes),
+    auto doc = zelk::shell::complete_document(std::move(resolved->bytes),
                                             context.settings.security.content_security_policy,
-                                            assets.hash_sources(resolved->path), zelk::app::random_nonce);
+                                            assets.hash_sources(resolved->path), zelk::shell::random_nonce);
     std::cout << zelk::Json{{"html", doc.html}, {"policy", doc.policy}}.dump(-1, ' ', false,
                                                                             zelk::Json::error_handler_t::replace)
               << '\n';
@@ -84,7 +85,7 @@ int document(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    zelk::app::install_panic_hook();
+    zelk::base::install_panic_hook();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path data_dir;
     // Sends service hosts elsewhere (a local test server) and trusts its CA; for tests and benchmarks.
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     }
     // The script the window injects before any page script, for browser tests of its behaviour.
     if (i + 1 == args.size() && args[i] == "bridge-script") {
-        std::cout << zelk::platform::bridge_script();
+        std::cout << zelk::shell::bridge_script();
         return 0;
     }
     if (i < args.size() && args[i] == "document") {
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
     if (i < args.size() && args[i] == "invoke") {
         if (data_dir.empty() || i + 1 >= args.size()) return usage();
         std::string payload = i + 2 < args.size() ? args[i + 2] : "{}";
+        // "-": the payload comes on standard input, which has no size limit an argument has.
+        if (payload == "-") payload.assign(std::istreambuf_iterator<char>(std::cin), {});
         return invoke(data_dir, transport, args[i + 1], payload);
     }
     return usage();

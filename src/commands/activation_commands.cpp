@@ -9,7 +9,7 @@
 #include "activation/earlier_permanent.h"
 #include "activation/register.h"
 #include "activation/registry.h"
-#include "app/logging.h"
+#include "base/logging.h"
 #include "db/activation_rows.h"
 #include "db/font_store.h"
 #include "platform/font_change.h"
@@ -41,7 +41,7 @@ IdPaths resolve_font_paths(db::Connection& conn, const std::vector<std::string>&
 // A replaced entry of another scope that fails to unload is only logged: the new load stands.
 void register_loaded(Registry& registry, const std::string& id, ActiveFont font) {
     if (auto r = activation::register_activation(registry, id, std::move(font)); !r.ok()) {
-        app::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
+        base::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
     }
 }
 
@@ -140,7 +140,7 @@ Result<Json> deactivate_all_fonts(CommandContext& c) {
         if (auto r = activation::uninstall_font(entry->font); r.ok()) {
             ++count;
         } else {
-            app::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
+            base::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
         }
     }
     if (include_permanent) {
@@ -198,7 +198,7 @@ Result<std::uint64_t> activate_font_paths(CommandContext& c,
         for (const auto& [id, path] : fonts) {
             auto font = activation::install_font(id, path, scope);
             if (!font.ok()) {
-                app::log_warn(kTarget, "activate {} failed: {}", id, font.error().display());
+                base::log_warn(kTarget, "activate {} failed: {}", id, font.error().display());
                 continue;
             }
             register_loaded(registry, id, std::move(font).value());
@@ -225,7 +225,7 @@ Result<std::uint64_t> unload_activations(CommandContext& c, const std::vector<st
         if (auto r = activation::uninstall_font(entry->font); r.ok()) {
             ++count;
         } else {
-            app::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
+            base::log_warn(kTarget, "deactivate {} failed: {}", id, r.error().display());
         }
     }
     if (!not_held.empty()) {

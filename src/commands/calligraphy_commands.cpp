@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "font_cache/font_cache.h"
 #include "glyph/calligraphy_render.h"
 #include "glyph/calligraphy_trace.h"
 
@@ -35,9 +36,16 @@ Json svg_json(const std::optional<glyph::CalligraphySvg>& drawn) {
     if (!drawn) return nullptr;
     Json out = Json::object();
     out["svg"] = drawn->svg;
-    out["width"] = app::json_f32(drawn->width);
-    out["height"] = app::json_f32(drawn->height);
+    out["width"] = base::json_f32(drawn->width);
+    out["height"] = base::json_f32(drawn->height);
     return out;
+}
+
+Result<std::optional<glyph::CalligraphySvg>> trace_glyph_calligraphy(const std::string& id, std::uint32_t code_point,
+                                                                     const glyph::NibSpec& nib, db::Db& db) {
+    ZELK_TRY(auto source, font_cache::resolve_font_source(db, id));
+    ZELK_TRY(auto bytes, font_cache::get_font_bytes(id, source.path));
+    return glyph::trace_face_glyph(*bytes, source.face_index, code_point, nib);
 }
 
 glyph::NibSpec nib_arg(CommandContext& c) {
@@ -96,7 +104,7 @@ void register_calligraphy_commands(Dispatcher& d) {
         auto code_point = c.arg<std::uint32_t>("codepoint");
         auto nib = nib_arg(c);
         (void)c.opt_arg<float>("penAngle");
-        ZELK_TRY(auto drawn, glyph::trace_glyph_calligraphy(id, code_point, nib, c.db()));
+        ZELK_TRY(auto drawn, trace_glyph_calligraphy(id, code_point, nib, c.db()));
         return svg_json(drawn);
     });
 }

@@ -2,7 +2,6 @@
 
 #include "activation/scope.h"
 #include "commands/activation_commands.h"
-#include "commands/sync_runs.h"
 #include "db/collections.h"
 #include "db/font_json.h"
 
@@ -10,9 +9,9 @@ namespace zelk::commands {
 namespace {
 
 // Replies null after a change, running the sync hook only when the change succeeded.
-Result<Json> null_after_change(db::Db& db, Status done) {
+Result<Json> null_after_change(CommandContext& c, Status done) {
     if (!done.ok()) return done.take_error();
-    run_sync_hook(db);
+    c.sync_after_change();
     return Json();
 }
 
@@ -32,8 +31,13 @@ Result<Json> create_collection(CommandContext& c) {
     auto parent_id = c.opt_arg<std::int64_t>("parentId");
     std::optional<std::string_view> rule;
     if (rule_json) rule = *rule_json;
-    ZELK_TRY(auto id, db::create_collection(c.db(), name, type, rule, parent_id));
-    return Json(id);
+    auto id = [&] {
+        auto guard = c.db().conn();
+        return db::insert_collection(*guard, name, type, rule, parent_id);
+    }();
+    if (!id.ok()) return id.take_error();
+    c.sync_after_change();
+    return Json(id.value());
 }
 
 Result<Json> rename_collection(CommandContext& c) {
@@ -45,7 +49,7 @@ Result<Json> rename_collection(CommandContext& c) {
         st.bind_text(1, name).bind_int64(2, id);
         return st.exec();
     }();
-    return null_after_change(c.db(), std::move(done));
+    return null_after_change(c, std::move(done));
 }
 
 Result<Json> delete_collection(CommandContext& c) {
@@ -57,7 +61,7 @@ Result<Json> delete_collection(CommandContext& c) {
         st.bind_int64(1, id);
         return st.exec();
     }();
-    return null_after_change(c.db(), std::move(done));
+    return null_after_change(c, std::move(done));
 }
 
 Result<Json> add_font_to_collection(CommandContext& c) {
@@ -66,9 +70,9 @@ Result<Json> add_font_to_collection(CommandContext& c) {
     Status done = [&]() -> Status {
         auto guard = c.db().conn();
         ZELK_CHECK(db::insert_collection_font(*guard, collection_id, font_id));
-        return app::ok_status();
+        return base::ok_status();
     }();
-    return null_after_change(c.db(), std::move(done));
+    return null_after_change(c, std::move(done));
 }
 
 Result<Json> add_fonts_to_collection(CommandContext& c) {
@@ -82,7 +86,7 @@ Result<Json> add_fonts_to_collection(CommandContext& c) {
         return tx.commit();
     }();
     if (!done.ok()) return done.take_error();
-    run_sync_hook(c.db());
+    c.sync_after_change();
     // The length of the list, members already present and repeats included.
     return Json(font_ids.size());
 }

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/logging.h"
-#include "app/panic.h"
+#include "base/logging.h"
+#include "base/panic.h"
 
 namespace zelk::commands {
 namespace {
@@ -57,6 +57,10 @@ void CommandContext::reject_type(std::string_view key, const std::string& reason
 db::Db& CommandContext::db() {
     if (!state_.db) throw CallRejected{fmt::format("state `db` for command `{}` is not registered", name_)};
     return *state_.db;
+}
+
+void CommandContext::sync_after_change() {
+    if (state_.sync_hook) state_.sync_hook(db());
 }
 
 activation::Registry& CommandContext::registry() {
@@ -119,7 +123,7 @@ void Dispatcher::add(std::string name, Handler handler) {
 
 void Dispatcher::add_text(std::string name, TextHandler handler) {
     auto [it, inserted] = handlers_.emplace(std::move(name), std::move(handler));
-    if (!inserted) app::panic("command registered twice: " + it->first);
+    if (!inserted) base::panic("command registered twice: " + it->first);
 }
 
 bool Dispatcher::has(std::string_view name) const { return handlers_.count(std::string(name)) != 0; }
@@ -130,7 +134,7 @@ std::vector<std::string> Dispatcher::names() const {
     return out;
 }
 
-Reply Dispatcher::invoke(std::string_view name, const Json& payload, app::AppState& state, bool bytes_payload) const {
+Reply Dispatcher::invoke(std::string_view name, const Json& payload, commands::AppState& state, bool bytes_payload) const {
     auto it = handlers_.find(std::string(name));
     if (it == handlers_.end()) return {false, {}, fmt::format("Command {} not found", name)};
     CommandContext ctx(name, payload, bytes_payload, state);
@@ -140,11 +144,11 @@ Reply Dispatcher::invoke(std::string_view name, const Json& payload, app::AppSta
         return {true, std::move(result).value(), {}};
     } catch (const CallRejected& rejected) {
         return {false, {}, rejected.text};
-    } catch (const app::PanicError& panic) {
+    } catch (const base::PanicError& panic) {
         return {false, {}, fmt::format("command {} panicked: {}", name, panic.message)};
     } catch (...) {
-        std::string message = app::current_panic_message();
-        app::report_panic(fmt::format("command {}", name), message);
+        std::string message = base::current_panic_message();
+        base::report_panic(fmt::format("command {}", name), message);
         return {false, {}, fmt::format("command {} panicked: {}", name, message)};
     }
 }

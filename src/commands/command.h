@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/error.h"
-#include "app/json.h"
-#include "app/state.h"
+#include "base/error.h"
+#include "base/json.h"
+#include "commands/app_state.h"
 
 namespace zelk::commands {
 
@@ -27,7 +27,7 @@ struct ValueReader;
 
 class CommandContext {
 public:
-    CommandContext(std::string_view name, const Json& payload, bool bytes_payload, app::AppState& state)
+    CommandContext(std::string_view name, const Json& payload, bool bytes_payload, commands::AppState& state)
         : name_(name), payload_(payload), bytes_payload_(bytes_payload), state_(state) {}
 
     // Reads a required argument; rejects the call when it is missing or mistyped.
@@ -55,8 +55,10 @@ public:
 
     db::Db& db();
     activation::Registry& registry();
-    app::AppHandle& app() { return state_.app; }
-    app::AppState& state() { return state_; }
+    // After a successful change of organisation data, with the catalog lock released.
+    void sync_after_change();
+    platform::AppHandle& app() { return state_.app; }
+    commands::AppState& state() { return state_; }
     const std::string& name() const { return name_; }
 
     [[noreturn]] void reject_type(std::string_view key, const std::string& reason) const;
@@ -76,7 +78,7 @@ private:
     std::string name_;
     const Json& payload_;
     bool bytes_payload_;
-    app::AppState& state_;
+    commands::AppState& state_;
 };
 
 using Handler = std::function<Result<Json>(CommandContext&)>;
@@ -91,7 +93,7 @@ public:
     std::vector<std::string> names() const;
 
     // Routes by exact name; never throws. A body that panics is answered with a rejection.
-    Reply invoke(std::string_view name, const Json& payload, app::AppState& state, bool bytes_payload = false) const;
+    Reply invoke(std::string_view name, const Json& payload, commands::AppState& state, bool bytes_payload = false) const;
 
 private:
     std::unordered_map<std::string, TextHandler> handlers_;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "app/bounded_json.h"
-#include "app/text_case.h"
+#include "base/bounded_json.h"
+#include "base/text_case.h"
 #include "db/db.h"
 #include "db/queries.h"
 
@@ -58,8 +58,8 @@ std::vector<FontUsage> collect_font_usages(const nlohmann::json& document) {
 
 Json audit_answer(std::vector<FontUsage> usages, const LibraryNames& library) {
     for (auto& u : usages) {
-        u.installed = (u.postscript_name && library.postscript_names.count(app::to_lower_full(*u.postscript_name))) ||
-                      library.families.count(app::to_lower_full(u.family));
+        u.installed = (u.postscript_name && library.postscript_names.count(base::to_lower_full(*u.postscript_name))) ||
+                      library.families.count(base::to_lower_full(u.family));
     }
     std::stable_sort(usages.begin(), usages.end(), [](const FontUsage& a, const FontUsage& b) {
         if (a.installed != b.installed) return a.installed;
@@ -79,10 +79,10 @@ Json audit_answer(std::vector<FontUsage> usages, const LibraryNames& library) {
 }
 
 Result<Json> scan_design_fonts(db::Db& db, const std::filesystem::path& path) {
-    ZELK_TRY(auto text, app::read_utf8_file(path, kMaxDesignDocumentBytes));
+    ZELK_TRY(auto text, base::read_utf8_file(path, kMaxDesignDocumentBytes));
     std::vector<FontUsage> usages;
     {
-        ZELK_TRY(auto document, app::parse_json_bounded(text));
+        ZELK_TRY(auto document, base::parse_json_bounded(text));
         text = std::string();
         usages = collect_font_usages(document);
     }
@@ -91,7 +91,7 @@ Result<Json> scan_design_fonts(db::Db& db, const std::filesystem::path& path) {
     {
         auto guard = db.conn();
         ZELK_TRY(auto families, db::family_counts(*guard));
-        for (const auto& [family, count] : families) library.families.insert(app::to_lower_full(family));
+        for (const auto& [family, count] : families) library.families.insert(base::to_lower_full(family));
     }
     {
         db::FontFilter filter;
@@ -99,7 +99,7 @@ Result<Json> scan_design_fonts(db::Db& db, const std::filesystem::path& path) {
         auto guard = db.conn();
         ZELK_TRY(auto fonts, db::query_fonts(*guard, filter));
         for (const auto& f : fonts) {
-            if (!f.postscript_name.empty()) library.postscript_names.insert(app::to_lower_full(f.postscript_name));
+            if (!f.postscript_name.empty()) library.postscript_names.insert(base::to_lower_full(f.postscript_name));
         }
     }
     return audit_answer(std::move(usages), library);

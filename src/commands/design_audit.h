@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/error.h"
-#include "app/json.h"
+#include "base/error.h"
+#include "base/json.h"
 
 namespace zelk::db {
 class Db;

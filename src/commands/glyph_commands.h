@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "commands/command.h"
 #include "glyph/variation_coords.h"
 

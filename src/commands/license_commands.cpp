@@ -1,6 +1,5 @@
 #include "commands/license_commands.h"
 
-#include "commands/sync_hook.h"
 #include "db/license_store.h"
 #include "index/license_classifier.h"
 
@@ -31,7 +30,7 @@ void register_license_commands(Dispatcher& d) {
         auto& db = c.db();
         ZELK_CHECK(db::update_font_license(db, id, license, license_url,
                                            chosen_type(license, license_url, license_type), origin));
-        sync_after_mutation(db);
+        c.sync_after_change();
         return Json();
     });
     d.add("list_license_types", [](CommandContext& c) -> Result<Json> {

@@ -8,7 +8,7 @@
 #include "activation/profiles.h"
 #include "activation/register.h"
 #include "activation/registry.h"
-#include "app/logging.h"
+#include "base/logging.h"
 #include "db/activation_rows.h"
 #include "db/font_store.h"
 #include "platform/font_change.h"
@@ -39,7 +39,7 @@ Json to_json(const ActivationProfile& p) { return Json::parse(activation::profil
 // Save and delete write the whole list back: one they cannot read would be lost, so they refuse.
 Result<std::vector<ActivationProfile>> stored_profiles(db::Connection& conn) {
     auto profiles = activation::read_profiles(conn);
-    if (!profiles.ok() && profiles.error().kind == app::ErrorKind::Serialization) {
+    if (!profiles.ok() && profiles.error().kind == base::ErrorKind::Serialization) {
         return AppError::message("stored activation profiles are unreadable: " + profiles.error().detail);
     }
     return profiles;
@@ -91,7 +91,7 @@ std::vector<std::string> unload_for_profile(activation::Registry& registry, bool
         if (auto r = activation::uninstall_font(entry->font); r.ok()) {
             unloaded.push_back(id);
         } else {
-            app::log_warn(kTarget, "profile deactivate {} failed: {}", id, r.error().display());
+            base::log_warn(kTarget, "profile deactivate {} failed: {}", id, r.error().display());
         }
     }
     return unloaded;
@@ -133,12 +133,12 @@ Result<Json> apply_activation_profile(CommandContext& c) {
             }
             auto font = activation::install_font(font_id, path, apply_scope);
             if (!font.ok()) {
-                app::log_warn(kTarget, "profile activate {} failed: {}", font_id, font.error().display());
+                base::log_warn(kTarget, "profile activate {} failed: {}", font_id, font.error().display());
                 continue;
             }
             // A permanent load kept above is replaced, not left registered behind the new one.
             if (auto r = activation::register_activation(registry, font_id, std::move(font).value()); !r.ok()) {
-                app::log_warn(kTarget, "profile deactivate {} failed: {}", font_id, r.error().display());
+                base::log_warn(kTarget, "profile deactivate {} failed: {}", font_id, r.error().display());
             }
             if (apply_scope != ActivationScope::Process) {
                 auto conn = db.conn();

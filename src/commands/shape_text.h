@@ -7,8 +7,8 @@
 
 #include <hb.h>
 
-#include "app/error.h"
-#include "app/json.h"
+#include "base/error.h"
+#include "base/json.h"
 
 namespace zelk::commands::fonts {
 

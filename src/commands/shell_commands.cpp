@@ -7,7 +7,7 @@ void register_shell_commands(Dispatcher& d) {
     d.add("get_log_path", [](CommandContext& c) -> Result<Json> {
         const auto& dir = c.app().app_data_dir;
         if (!dir.ok()) return AppError::message("app data dir unavailable: " + dir.error().display());
-        return app::json_lossy_text(dir.value().string());
+        return base::json_lossy_text(dir.value().string());
     });
 }
 

@@ -1,11 +1,11 @@
 #include "commands/source_commands.h"
 
-#include "app/json.h"
+#include "base/json.h"
 #include "commands/vault.h"
 #include "db/font_store.h"
 #include "db/queries.h"
 #include "db/source_store.h"
-#include "db/utf8.h"
+#include "base/utf8.h"
 #include "index/scan.h"
 
 namespace zelk::commands {
@@ -85,12 +85,12 @@ Result<Json> copy_to_vault(CommandContext& c) {
         font = std::move(found);
     }
     std::string name = fs::path(font.path).filename().native();
-    if (name.empty() || name == "." || name == ".." || !db::is_valid_utf8(name)) {
+    if (name.empty() || name == "." || name == ".." || !base::is_valid_utf8(name)) {
         return AppError::message("font path has no filename");
     }
     ZELK_TRY(auto vault, vault_folder(c.app()));
     ZELK_TRY(auto dest, copy_font_into_vault(vault, font.path, name, font.sha256));
-    return app::json_lossy_text(dest.native());
+    return base::json_lossy_text(dest.native());
 }
 
 }  // namespace

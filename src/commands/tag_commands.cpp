@@ -1,6 +1,5 @@
 #include "commands/tag_commands.h"
 
-#include "commands/sync_runs.h"
 
 namespace zelk::commands {
 namespace {
@@ -22,7 +21,7 @@ Result<Json> create_tag(CommandContext& c) {
     }();
     if (!id.ok()) return id.take_error();
     // Also when the name existed already: the push compares the data itself.
-    run_sync_hook(c.db());
+    c.sync_after_change();
     return Json(id.value());
 }
 
@@ -33,7 +32,7 @@ Result<Json> delete_tag(CommandContext& c) {
         return db::delete_tag(*guard, id);
     }();
     if (!done.ok()) return done.take_error();
-    run_sync_hook(c.db());
+    c.sync_after_change();
     return Json();
 }
 
@@ -45,7 +44,7 @@ Result<Json> apply_tag(CommandContext& c) {
         return db::insert_font_tag(*guard, tag_id, font_id);
     }();
     if (!done.ok()) return done.take_error();
-    run_sync_hook(c.db());
+    c.sync_after_change();
     return Json();
 }
 
@@ -57,7 +56,7 @@ Result<Json> apply_tag_to_fonts(CommandContext& c) {
         return db::apply_tag_to_fonts(*guard, tag_id, font_ids);
     }();
     if (!added.ok()) return added.take_error();
-    run_sync_hook(c.db());
+    c.sync_after_change();
     return Json(added.value());
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "commands/sync_runs.h"
 #include "db/user_data.h"
 
 namespace zelk::commands {
@@ -27,7 +26,7 @@ Json ids_to_json(std::vector<std::string> ids) {
 Result<Json> toggle_favorite(CommandContext& c) {
     auto font_id = c.arg<std::string>("fontId");
     ZELK_TRY(bool now_favorite, locked(c, [&](db::Connection& conn) { return db::toggle_favorite(conn, font_id); }));
-    run_sync_hook(c.db());
+    c.sync_after_change();
     return Json(now_favorite);
 }
 

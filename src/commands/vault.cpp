@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "app/sha256.h"
-#include "db/utf8.h"
+#include "base/sha256.h"
+#include "base/utf8.h"
 
 namespace zelk::commands {
 namespace {
@@ -46,30 +46,30 @@ fs::path numbered_name(const std::string& file_name, int n) {
 Result<std::string> write_temp_copy(const fs::path& source, const fs::path& dir, const std::string& file_name,
                                     TempCopy& temp) {
     Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) return AppError::io_errno_at(db::lossy_utf8(source.native()), errno);
+    if (in.fd < 0) return AppError::io_errno_at(base::lossy_utf8(source.native()), errno);
     // The suffix keeps the scan from taking a half-written file for a font.
     std::string pattern = (dir / ("." + file_name + ".partial-XXXXXX")).native();
     Fd out{::mkostemp(pattern.data(), O_CLOEXEC)};
-    if (out.fd < 0) return AppError::io_errno_at(db::lossy_utf8(dir.native()), errno);
+    if (out.fd < 0) return AppError::io_errno_at(base::lossy_utf8(dir.native()), errno);
     temp.path = pattern;
     ::fchmod(out.fd, 0644);
 
-    app::Sha256 sha;
+    base::Sha256 sha;
     std::vector<std::uint8_t> chunk(1 << 20);
     for (;;) {
         ssize_t n = ::read(in.fd, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return AppError::io_errno_at(db::lossy_utf8(source.native()), errno);
+        if (n < 0) return AppError::io_errno_at(base::lossy_utf8(source.native()), errno);
         if (n == 0) break;
         sha.update({chunk.data(), static_cast<size_t>(n)});
         for (ssize_t off = 0; off < n;) {
             ssize_t w = ::write(out.fd, chunk.data() + off, static_cast<size_t>(n - off));
             if (w < 0 && errno == EINTR) continue;
-            if (w < 0) return AppError::io_errno_at(db::lossy_utf8(temp.path.native()), errno);
+            if (w < 0) return AppError::io_errno_at(base::lossy_utf8(temp.path.native()), errno);
             off += w;
         }
     }
-    if (::fsync(out.fd) != 0) return AppError::io_errno_at(db::lossy_utf8(temp.path.native()), errno);
+    if (::fsync(out.fd) != 0) return AppError::io_errno_at(base::lossy_utf8(temp.path.native()), errno);
     return sha.hex();
 }
 
@@ -77,11 +77,11 @@ Result<std::string> write_temp_copy(const fs::path& source, const fs::path& dir,
 Result<bool> rename_no_replace(const fs::path& from, const fs::path& dest) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS) return AppError::io_errno_at(db::lossy_utf8(dest.native()), errno);
+    if (errno != EINVAL && errno != ENOSYS) return AppError::io_errno_at(base::lossy_utf8(dest.native()), errno);
     // File systems without the flag: a hard link refuses an existing name just as well.
     if (::link(from.c_str(), dest.c_str()) != 0) {
         if (errno == EEXIST) return false;
-        return AppError::io_errno_at(db::lossy_utf8(dest.native()), errno);
+        return AppError::io_errno_at(base::lossy_utf8(dest.native()), errno);
     }
     ::unlink(from.c_str());
     return true;
@@ -90,26 +90,26 @@ Result<bool> rename_no_replace(const fs::path& from, const fs::path& dest) {
 bool holds_font(const fs::path& candidate, const std::string& sha256) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(candidate, ec))) return false;
-    auto digest = app::file_sha256_hex(candidate);
+    auto digest = base::file_sha256_hex(candidate);
     return digest.ok() && digest.value() == sha256;
 }
 
 }  // namespace
 
-Result<fs::path> vault_folder(const app::AppHandle& app) {
+Result<fs::path> vault_folder(const platform::AppHandle& app) {
     if (!app.app_data_dir.ok()) {
         return AppError::message("app data dir unavailable: " + app.app_data_dir.error().display());
     }
     fs::path dir = app.app_data_dir.value() / "vault";
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return AppError::io_at(db::lossy_utf8(dir.native()), ec);
+    if (ec) return AppError::io_at(base::lossy_utf8(dir.native()), ec);
     return dir;
 }
 
-Result<std::string> vault_dir(const app::AppHandle& app) {
+Result<std::string> vault_dir(const platform::AppHandle& app) {
     ZELK_TRY(auto dir, vault_folder(app));
-    return db::lossy_utf8(dir.native());
+    return base::lossy_utf8(dir.native());
 }
 
 Result<fs::path> copy_font_into_vault(const fs::path& vault, const fs::path& source, const std::string& file_name,
@@ -125,7 +125,7 @@ Result<fs::path> copy_font_into_vault(const fs::path& vault, const fs::path& sou
         if (temp.path.empty()) {
             ZELK_TRY(auto copied_sha, write_temp_copy(source, vault, file_name, temp));
             if (copied_sha != sha256) {
-                return AppError::message("font file changed since it was indexed: " + db::lossy_utf8(source.native()));
+                return AppError::message("font file changed since it was indexed: " + base::lossy_utf8(source.native()));
             }
         }
         ZELK_TRY(bool moved, rename_no_replace(temp.path, dest));

@@ -3,17 +3,17 @@
 #include <filesystem>
 #include <string>
 
-#include "app/error.h"
-#include "app/state.h"
+#include "base/error.h"
+#include "commands/app_state.h"
 
 namespace zelk::commands {
 
 namespace fs = std::filesystem;
 
 // The vault folder, created with any missing parents.
-Result<fs::path> vault_folder(const app::AppHandle& app);
+Result<fs::path> vault_folder(const platform::AppHandle& app);
 // The same as text (invalid UTF-8 replaced by U+FFFD).
-Result<std::string> vault_dir(const app::AppHandle& app);
+Result<std::string> vault_dir(const platform::AppHandle& app);
 
 // Puts a copy of `source`, whose content must have the digest `sha256`, into `vault` under
 // `file_name`. A file of that name that holds the same font is the answer as it is; one that

@@ -7,7 +7,7 @@ namespace zelk::db {
 Status record_activation(Connection& conn, std::string_view font_id, std::string_view scope) {
     ZELK_TRY(auto st, conn.prepare(
                           "INSERT OR REPLACE INTO activation_state (font_id, scope, activated_at) VALUES (?, ?, ?)"));
-    st.bind_text(1, font_id).bind_text(2, scope).bind_text(3, now_rfc3339());
+    st.bind_text(1, font_id).bind_text(2, scope).bind_text(3, now_rfc3339_offset());
     return st.exec();
 }
 

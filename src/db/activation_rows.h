@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/error.h"
+#include "base/error.h"
 #include "db/db.h"
 
 namespace zelk::db {
@@ -17,7 +17,8 @@ struct ActivationRow {
     bool operator==(const ActivationRow&) const = default;
 };
 
-// Inserts or replaces the id's row with the scope's text and the current time.
+// Inserts or replaces the id's row with the scope's text and the current time, written with the
+// offset +00:00. Rows read back as text, so rows written earlier with a trailing Z still load.
 Status record_activation(Connection& conn, std::string_view font_id, std::string_view scope);
 // Every row in the table's natural order; the first unreadable row fails the call.
 Result<std::vector<ActivationRow>> load_activation_rows(Connection& conn);

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "db/font_store.h"
 
 namespace zelk::db {
@@ -77,14 +77,14 @@ Status create_and_migrate(Connection& conn) {
     }
     ZELK_CHECK(conn.exec(fmt::format("CREATE INDEX IF NOT EXISTS {} ON fonts(license_type)", kLicenseTypeIndex)));
     ZELK_CHECK(tx.commit());
-    if (migrated) app::log_info(kLogTarget, "migrated catalog schema to version {}", SCHEMA_VERSION);
-    return app::ok_status();
+    if (migrated) base::log_info(kLogTarget, "migrated catalog schema to version {}", SCHEMA_VERSION);
+    return base::ok_status();
 }
 
 // A SQLite file of some other program may hold tables of our names with other columns.
 Status check_fonts_table(Connection& conn) {
     auto probe = conn.prepare(fmt::format("SELECT {} FROM fonts LIMIT 0", FONT_COLUMNS));
-    if (probe.ok()) return app::ok_status();
+    if (probe.ok()) return base::ok_status();
     return AppError::database("catalog schema check failed: " + probe.error().detail, SQLITE_NOTADB);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Bringing a freshly opened catalog connection to the current schema, safe against other
 // processes opening the same file at the same moment.
-#include "app/error.h"
+#include "base/error.h"
 #include "db/db.h"
 
 namespace zelk::db {

@@ -4,7 +4,6 @@
 
 #include <unordered_set>
 
-#include "commands/sync_runs.h"
 #include "db/font_store.h"
 #include "db/smart_rules.h"
 #include "db/timestamp.h"
@@ -131,17 +130,6 @@ Result<int> insert_collection_font(Connection& conn, std::int64_t collection_id,
     st.bind_int64(1, collection_id).bind_text(2, font_id);
     ZELK_CHECK(st.exec());
     return static_cast<int>(conn.changes());
-}
-
-Result<std::int64_t> create_collection(Db& db, std::string_view name, std::string_view type,
-                                       std::optional<std::string_view> rule_json,
-                                       std::optional<std::int64_t> parent_id) {
-    auto id = [&] {
-        auto guard = db.conn();
-        return insert_collection(*guard, name, type, rule_json, parent_id);
-    }();
-    if (id.ok()) commands::run_sync_hook(db);
-    return id;
 }
 
 Result<std::vector<FontRecord>> collection_fonts(Connection& conn, const Collection& collection) {

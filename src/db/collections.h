@@ -1,6 +1,6 @@
 #pragma once
 // Collections: static ones list their fonts in `collection_fonts`, smart ones select them by rule.
-// Every function but create_collection runs on a connection whose Db lock the caller holds.
+// Every function runs on a connection whose Db lock the caller holds.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/error.h"
-#include "app/json.h"
+#include "base/error.h"
+#include "base/json.h"
 #include "db/db.h"
 #include "db/font_record.h"
 
@@ -44,11 +44,6 @@ Result<std::int64_t> insert_collection(Connection& conn, std::string_view name, 
                                        std::optional<std::int64_t> parent_id);
 // Rows inserted: 1, or 0 when the font is a member already.
 Result<int> insert_collection_font(Connection& conn, std::int64_t collection_id, std::string_view font_id);
-
-// Locks, inserts, unlocks, then runs the sync hook when the insert succeeded.
-Result<std::int64_t> create_collection(Db& db, std::string_view name, std::string_view type,
-                                       std::optional<std::string_view> rule_json,
-                                       std::optional<std::int64_t> parent_id);
 
 // The fonts a collection holds now: a smart one through its rule (none without one), any other
 // type through its membership rows.

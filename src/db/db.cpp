@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
-#include "app/logging.h"
-#include "app/panic.h"
+#include "base/logging.h"
+#include "base/panic.h"
+#include "base/utf8.h"
 #include "db/catalog_setup.h"
-#include "db/utf8.h"
 
 namespace zelk::db {
 
@@ -110,7 +110,7 @@ Result<bool> Statement::step() {
 Status Statement::exec() {
     for (;;) {
         ZELK_TRY(bool row, step());
-        if (!row) return app::ok_status();
+        if (!row) return base::ok_status();
     }
 }
 
@@ -157,7 +157,7 @@ AppError Statement::wrong_type(int col) const {
 Result<std::string_view> Statement::get_text_view(int col) const {
     if (column_type(col) != SQLITE_TEXT) return wrong_type(col);
     auto view = column_text_view(col);
-    if (!is_valid_utf8(view)) {
+    if (!base::is_valid_utf8(view)) {
         const char* name = sqlite3_column_name(stmt_, col);
         return AppError::database(fmt::format("invalid UTF-8 text at index {}, name {}", col, name ? name : "?"));
     }
@@ -206,7 +206,7 @@ Result<Statement> Connection::prepare(std::string_view sql) {
 Status Connection::exec(const std::string& sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
-    if (rc == SQLITE_OK) return app::ok_status();
+    if (rc == SQLITE_OK) return base::ok_status();
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
     return AppError::database(std::move(text), rc);
@@ -245,7 +245,7 @@ void Transaction::rollback() {
     open_ = false;
     if (!conn_.autocommit()) {
         auto status = conn_.exec("ROLLBACK");
-        if (!status.ok()) app::log_error(kLogTarget, "rollback failed: {}", status.error().detail);
+        if (!status.ok()) base::log_error(kLogTarget, "rollback failed: {}", status.error().detail);
     }
 }
 
@@ -284,7 +284,7 @@ DbGuard Db::conn() {
     std::unique_lock lock(mutex_);
     if (poisoned_) {
         lock.unlock();
-        app::panic("db mutex poisoned");
+        base::panic("db mutex poisoned");
     }
     return DbGuard(*this, std::move(lock));
 }
@@ -293,11 +293,11 @@ DbGuard Db::conn() {
 
 bool is_corruption(const AppError& error) {
     const int primary = error.code & 0xff;
-    return error.kind == app::ErrorKind::Database && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
+    return error.kind == base::ErrorKind::Database && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
 }
 
 bool fails_whole_catalog(const AppError& error) {
-    if (error.kind != app::ErrorKind::Database) return false;
+    if (error.kind != base::ErrorKind::Database) return false;
     switch (error.code & 0xff) {
         case SQLITE_FULL:
         case SQLITE_IOERR:

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/error.h"
+#include "base/error.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -28,7 +28,7 @@ Status delete_font(Connection& conn, std::string_view id) {
         st.bind_text(1, id);
         ZELK_CHECK(st.exec());
     }
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Result<std::int64_t> delete_font_rows(Connection& conn, std::span<const std::string> ids) {

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "db/font_json.h"
 #include "db/font_store.h"
 

@@ -5,7 +5,7 @@
 
 #include "db/json_reader.h"
 #include "db/json_writer.h"
-#include "db/utf8.h"
+#include "base/utf8.h"
 
 namespace zelk::db {
 
@@ -165,7 +165,7 @@ Status read(JsonReader& r, std::pair<std::string, float>& out) {
         }
     }));
     if (index != 2) return r.fail("invalid length, expected a tuple of size 2");
-    return app::ok_status();
+    return base::ok_status();
 }
 
 template <typename T>
@@ -175,7 +175,7 @@ Status read(JsonReader& r, std::vector<T>& out) {
         T item{};
         ZELK_CHECK(read(r, item));
         out.push_back(std::move(item));
-        return app::ok_status();
+        return base::ok_status();
     });
 }
 

@@ -7,8 +7,8 @@
 #include <sqlite3.h>
 
 #include "db/font_json.h"
+#include "base/utf8.h"
 #include "db/json_writer.h"
-#include "db/utf8.h"
 
 namespace zelk::db {
 
@@ -40,7 +40,7 @@ Result<float> get_f32(const Statement& row, int col) {
 }
 
 std::vector<std::string> split_scripts(std::span<const std::uint8_t> bytes) {
-    std::string text = lossy_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    std::string text = base::lossy_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     std::vector<std::string> names;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -138,7 +138,7 @@ Status FontRowWriter::append(std::string& out, const Statement& r) {
         const std::size_t row_bytes = out.size() - start + 1;
         if (expected_rows_ > 1) reserve_json_text(out, out.size() + (expected_rows_ - 1) * row_bytes * 5 / 4);
     }
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status FontRowWriter::write_row(std::string& out, const Statement& r) {
@@ -216,7 +216,7 @@ Status FontRowWriter::write_row(std::string& out, const Statement& r) {
     }));
     ZELK_TRY(auto indexed_at, r.get_text_view(37));
     w.key("indexedAt").string(indexed_at).end_object();
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Result<Statement> prepare_upsert_font(Connection& conn) {
@@ -236,9 +236,9 @@ Status upsert_font(Statement& st, const FontRecord& f) {
                                   &f.manufacturer,   &f.designer,   &f.license,         &f.version,
                                   &f.license_url,    &f.license_type, &f.origin};
     for (int col = 0; col < 15; ++col)
-        if (!is_valid_utf8(*texts[col]))
+        if (!base::is_valid_utf8(*texts[col]))
             return AppError::database(fmt::format("invalid UTF-8 text in {}", kTextColumnNames[col]));
-    if (!is_valid_utf8(f.indexed_at)) return AppError::database("invalid UTF-8 text in indexed_at");
+    if (!base::is_valid_utf8(f.indexed_at)) return AppError::database("invalid UTF-8 text in indexed_at");
 
     st.reset();
     st.clear_bindings();

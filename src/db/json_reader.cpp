@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "db/utf8.h"
+#include "base/utf8.h"
 
 namespace zelk::db {
 
@@ -16,24 +16,6 @@ namespace {
 constexpr int kMaxDepth = 128;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -72,18 +54,18 @@ Status JsonReader::open(char c, const char* expected) {
     if (!consume(c)) return wrong_type(expected);
     if (++depth_ > kMaxDepth) return fail("recursion limit exceeded");
     skip_ws();
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status JsonReader::leave() {
     --depth_;
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status JsonReader::expect_literal(std::string_view word) {
     if (text_.substr(pos_, word.size()) != word) return fail("expected value");
     pos_ += word.size();
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status JsonReader::read_hex4(std::uint32_t& out) {
@@ -97,7 +79,7 @@ Status JsonReader::read_hex4(std::uint32_t& out) {
         else if (c >= 'A' && c <= 'F') out |= static_cast<std::uint32_t>(c - 'A' + 10);
         else return fail("invalid escape");
     }
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status JsonReader::read_string(std::string& out) {
@@ -111,8 +93,8 @@ Status JsonReader::read_string(std::string& out) {
         if (c == '"') {
             out.append(text_.substr(run, pos_ - run));
             ++pos_;
-            if (!is_valid_utf8(out)) return fail("invalid UTF-8 in string");
-            return app::ok_status();
+            if (!base::is_valid_utf8(out)) return fail("invalid UTF-8 in string");
+            return base::ok_status();
         }
         if (static_cast<unsigned char>(c) < 0x20) return fail("control character in string");
         if (c != '\\') {
@@ -144,7 +126,7 @@ Status JsonReader::read_string(std::string& out) {
                     if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
-                append_utf8(out, cp);
+                base::append_utf8(out, cp);
                 break;
             }
             default: return fail("invalid escape");
@@ -158,12 +140,12 @@ Status JsonReader::read_bool(bool& out) {
     if (text_.substr(pos_, 4) == "true") {
         pos_ += 4;
         out = true;
-        return app::ok_status();
+        return base::ok_status();
     }
     if (text_.substr(pos_, 5) == "false") {
         pos_ += 5;
         out = false;
-        return app::ok_status();
+        return base::ok_status();
     }
     return wrong_type("a boolean");
 }
@@ -188,7 +170,7 @@ Status JsonReader::read_number_text(std::string_view& out) {
         while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
     }
     out = text_.substr(start, pos_ - start);
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status JsonReader::read_f32(float& out) {
@@ -199,7 +181,7 @@ Status JsonReader::read_f32(float& out) {
         // Beyond the float range: the nearest value is an infinity or a signed zero.
         out = static_cast<float>(std::strtod(std::string(number).c_str(), nullptr));
     }
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status JsonReader::read_u32(std::uint32_t& out) {
@@ -212,7 +194,7 @@ Status JsonReader::read_u32(std::uint32_t& out) {
     }
     if (number == "-0") {
         out = 0;
-        return app::ok_status();
+        return base::ok_status();
     }
     std::uint64_t value = 0;
     auto res = std::from_chars(number.data(), number.data() + number.size(), value);
@@ -221,7 +203,7 @@ Status JsonReader::read_u32(std::uint32_t& out) {
         return wrong_type("u32");
     }
     out = static_cast<std::uint32_t>(value);
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status JsonReader::skip_value() {
@@ -247,7 +229,7 @@ Status JsonReader::skip_value() {
 Status JsonReader::finish() {
     skip_ws();
     if (pos_ != text_.size()) return fail("trailing characters");
-    return app::ok_status();
+    return base::ok_status();
 }
 
 }  // namespace zelk::db

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/error.h"
+#include "base/error.h"
 
 namespace zelk::db {
 
@@ -73,7 +73,7 @@ public:
         for (std::size_t i = 0; i < N; ++i)
             if (!(seen & (1u << i)) && !(optional_mask & (1u << i)))
                 return AppError::serialization("missing field `" + std::string(keys[i]) + "`");
-        return app::ok_status();
+        return base::ok_status();
     }
 
     // Whether the next value, after any whitespace, begins with `c`; reads nothing.

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json.h"
-#include "db/utf8.h"
+#include "base/json.h"
+#include "base/utf8.h"
 
 namespace zelk::db {
 
@@ -100,15 +100,15 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 
 JsonWriter& JsonWriter::string(std::string_view text) {
     separate();
-    if (is_valid_utf8(text))
+    if (base::is_valid_utf8(text))
         append_escaped(out_, text);
     else
-        append_escaped(out_, lossy_utf8(text));
+        append_escaped(out_, base::lossy_utf8(text));
     return *this;
 }
 
 JsonWriter& JsonWriter::f32(float value) {
-    Json number = app::json_f32(value);
+    Json number = base::json_f32(value);
     if (number.is_null()) return null();
     separate();
     char buf[64];

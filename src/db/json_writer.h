@@ -1,6 +1,6 @@
 #pragma once
 // Writes compact JSON text straight into a string, the same bytes nlohmann's dump() gives for
-// the same values: no whitespace, standard escapes, 32-bit floats through app::json_f32.
+// the same values: no whitespace, standard escapes, 32-bit floats through base::json_f32.
 // Text that is not valid UTF-8 is written with U+FFFD in place of each invalid sequence.
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "app/error.h"
-#include "app/json.h"
+#include "base/error.h"
+#include "base/json.h"
 #include "db/db.h"
 
 namespace zelk::db {

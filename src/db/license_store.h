@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/error.h"
+#include "base/error.h"
 #include "db/db.h"
 
 namespace zelk::db {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/error.h"
-#include "app/json.h"
+#include "base/error.h"
+#include "base/json.h"
 #include "db/db.h"
 #include "db/font_record.h"
 

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/error.h"
-#include "app/json.h"
+#include "base/error.h"
+#include "base/json.h"
 #include "db/font_record.h"
 
 namespace zelk::db {

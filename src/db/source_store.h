@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/error.h"
+#include "base/error.h"
 #include "db/db.h"
 
 namespace zelk::db {

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "app/panic.h"
+#include "base/panic.h"
 #include "db/db.h"
 #include "db/font_record.h"
 #include "db/font_store.h"
@@ -35,7 +35,7 @@ public:
     Locked() : c_(cache()), lock_(c_.mutex), uncaught_(std::uncaught_exceptions()) {
         if (c_.poisoned) {
             lock_.unlock();
-            app::panic("font cache poisoned");
+            base::panic("font cache poisoned");
         }
     }
     ~Locked() {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "glyph/calligraphy_skeletons.h"
-#include "shaping/utf8_chars.h"
+#include "base/utf8.h"
 
 namespace zelk::glyph {
 namespace {
@@ -22,8 +22,8 @@ float stroke_width(float direction, const NibParams& nib) {
 
 Result<std::optional<CalligraphySvg>> render_calligraphy_skeleton(std::string_view text, const NibSpec& nib) {
     if (text.empty()) return AppError::message("calligraphy_render requires a non-empty character string");
-    // Four bytes hold any first character; what follows is ignored.
-    const char32_t first = shaping::utf8_chars(text.substr(0, 4)).front().code_point;
+    const auto step = base::decode_utf8_at(text, 0);
+    const char32_t first = step.length ? step.code_point : base::kReplacementCharacter;
     auto strokes = skeleton_strokes(first);
     if (!strokes) return std::optional<CalligraphySvg>{};
     const NibParams params = nib_params(nib);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/error.h"
+#include "base/error.h"
 #include "glyph/calligraphy_nib.h"
 #include "glyph/calligraphy_svg.h"
 

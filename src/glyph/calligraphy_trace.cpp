@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "font_cache/font_cache.h"
 #include "glyph/flatten_pen.h"
 #include "index/cmap_table.h"
 #include "index/glyph_outline.h"
@@ -92,13 +91,6 @@ std::optional<CalligraphySvg> trace_face_glyph(std::span<const std::uint8_t> fil
     if (path.empty()) return std::nullopt;
     path.pop_back();  // the one trailing space
     return svg_document(box, 0.08f * upem, "<path d=\"" + path + "\" fill=\"currentColor\"/>");
-}
-
-Result<std::optional<CalligraphySvg>> trace_glyph_calligraphy(std::string_view font_id, std::uint32_t code_point,
-                                                              const NibSpec& nib, db::Db& db) {
-    ZELK_TRY(auto source, font_cache::resolve_font_source(db, font_id));
-    ZELK_TRY(auto bytes, font_cache::get_font_bytes(font_id, source.path));
-    return trace_face_glyph(*bytes, source.face_index, code_point, nib);
 }
 
 }  // namespace zelk::glyph

@@ -4,15 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
 
-#include "app/error.h"
 #include "glyph/calligraphy_nib.h"
 #include "glyph/calligraphy_svg.h"
-
-namespace zelk::db {
-class Db;
-}
 
 namespace zelk::glyph {
 
@@ -20,9 +14,5 @@ namespace zelk::glyph {
 // no contour of at least 2 points.
 std::optional<CalligraphySvg> trace_face_glyph(std::span<const std::uint8_t> file, std::uint64_t face_index,
                                                std::uint32_t code_point, const NibSpec& nib);
-
-// The same for a catalog font; catalog and file failures are errors.
-Result<std::optional<CalligraphySvg>> trace_glyph_calligraphy(std::string_view font_id, std::uint32_t code_point,
-                                                              const NibSpec& nib, db::Db& db);
 
 }  // namespace zelk::glyph

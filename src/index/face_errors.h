@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/error.h"
+#include "base/error.h"
 
 namespace zelk::index {
 

@@ -3,6 +3,8 @@
 #include <future>
 #include <system_error>
 
+#include "base/sha256.h"
+#include "base/utf8.h"
 #include "db/timestamp.h"
 #include "index/cmap_table.h"
 #include "index/fixed_tables.h"
@@ -24,7 +26,7 @@ constexpr std::uint16_t kFsUseTypoMetrics = 1u << 7;
 constexpr std::uint16_t kFsOblique = 1u << 9;
 
 std::string vendor_text(const std::array<std::uint8_t, 4>& bytes) {
-    auto text = utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    auto text = base::lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return std::string(trim_unicode_white_space_end(text));
 }
 
@@ -170,15 +172,15 @@ Result<std::vector<db::FontRecord>> parse_font_bytes(Bytes bytes, const std::fil
     std::future<std::string> digest;
     if (bytes.size() >= kDigestAsideBytes) {
         try {
-            digest = std::async(std::launch::async, [bytes] { return sha256_hex(bytes); });
+            digest = std::async(std::launch::async, [bytes] { return base::sha256_hex(bytes); });
         } catch (const std::system_error&) {
         }
     }
     FileFacts file;
-    if (!digest.valid()) file.sha256 = sha256_hex(bytes);
+    if (!digest.valid()) file.sha256 = base::sha256_hex(bytes);
     file.format = detect_format(bytes, path.native());
     file.indexed_at = db::now_rfc3339();
-    file.path = utf8_lossy(path.native());
+    file.path = base::lossy_utf8(path.native());
     file.file_size = bytes.size();
     ZELK_TRY(auto faces, open_faces(bytes));
     std::vector<db::FontRecord> records;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/error.h"
+#include "base/error.h"
 #include "db/font_record.h"
 #include "index/byte_reader.h"
 #include "index/glyph_outline.h"

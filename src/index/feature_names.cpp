@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/utf8.h"
 #include "index/text_decode.h"
 
 namespace zelk::index {
@@ -171,7 +172,7 @@ std::vector<db::FeatureInfo> feature_infos(std::span<const FeatureEntry> entries
     infos.reserve(entries.size());
     for (const auto& e : entries) {
         std::string_view raw(reinterpret_cast<const char*>(e.tag.data()), e.tag.size());
-        if (!is_valid_utf8(raw)) continue;
+        if (!base::is_valid_utf8(raw)) continue;
         while (!raw.empty() && raw.back() == '\0') raw.remove_suffix(1);
         if (raw.empty()) continue;
         infos.push_back({std::string(raw), std::string(feature_display_name(raw)), std::string(e.table)});

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "app/error.h"
+#include "base/error.h"
 #include "index/byte_reader.h"
 
 namespace zelk::index {

@@ -1,9 +1,8 @@
 #include "index/font_file.h"
 
-#include <openssl/evp.h>
-
+#include "base/text_case.h"
+#include "base/utf8.h"
 #include "index/file_buffer.h"
-#include "index/text_decode.h"
 
 namespace zelk::index {
 
@@ -19,12 +18,8 @@ std::optional<std::string> extension_of(std::string_view path) {
     auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     auto ext = name.substr(dot + 1);
-    if (!is_valid_utf8(ext)) return std::nullopt;
-    std::string lower(ext);
-    for (auto& ch : lower) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    return lower;
+    if (!base::is_valid_utf8(ext)) return std::nullopt;
+    return base::ascii_lower(ext);
 }
 
 }  // namespace
@@ -33,20 +28,6 @@ Result<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& p
     FileBuffer buffer;
     ZELK_TRY(Bytes bytes, buffer.read(path));
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
-
-std::string sha256_hex(Bytes bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 0xF];
-    }
-    return out;
 }
 
 db::FontFormat detect_format(Bytes bytes, std::string_view path) {

@@ -1,36 +1,13 @@
 #include "index/font_files.h"
 
-#include <array>
-#include <string_view>
+#include "base/font_extensions.h"
 
 namespace zelk::index {
-namespace {
-
-constexpr std::array<std::string_view, 6> kFontExtensions = {"ttf", "otf", "ttc", "woff", "woff2", "dfont"};
-
-bool equals_ascii_lower(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool is_font_file_name(const fs::path& path) {
     const std::string name = path.filename().native();
-    if (name == "..") return false;
-    auto dot = name.rfind('.');
-    // A leading dot starts a hidden name, not an extension.
-    if (dot == std::string::npos || dot == 0) return false;
-    std::string_view ext = std::string_view(name).substr(dot + 1);
-    for (auto known : kFontExtensions) {
-        if (equals_ascii_lower(ext, known)) return true;
-    }
-    return false;
+    auto ext = base::file_name_extension(name);
+    return ext && base::is_font_extension(*ext);
 }
 
 std::vector<fs::path> collect_font_files(const fs::path& root, bool recursive) {

@@ -1,8 +1,8 @@
 #include "index/glyph_names.h"
 
+#include "base/utf8.h"
 #include "index/cff_reader.h"
 #include "index/standard_glyph_names.h"
-#include "index/text_decode.h"
 
 namespace zelk::index {
 
@@ -14,7 +14,7 @@ constexpr std::uint32_t kPost2 = 0x00020000;
 
 std::optional<std::string> as_name(Bytes bytes) {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), std::min(bytes.size(), kNameLimit));
-    if (text.empty() || !is_valid_utf8(text)) return std::nullopt;
+    if (text.empty() || !base::is_valid_utf8(text)) return std::nullopt;
     return std::string(text);
 }
 

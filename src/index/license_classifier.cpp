@@ -2,17 +2,12 @@
 
 #include <initializer_list>
 
+#include "base/text_case.h"
 #include "index/text_decode.h"
 
 namespace zelk::index {
 
 namespace {
-
-void ascii_lower(std::string& s) {
-    for (auto& ch : s) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-}
 
 bool contains_any(std::string_view text, std::initializer_list<std::string_view> needles) {
     for (auto n : needles) {
@@ -30,7 +25,7 @@ std::optional<std::string> classify_license(std::string_view license, std::optio
     std::string t;
     t.reserve(trimmed.size() + 1 + url_text.size());
     t.append(trimmed).append(" ").append(url_text);
-    ascii_lower(t);
+    t = base::ascii_lower(t);
     std::string_view text = t;
 
     if (contains_any(text, {"open font license", "ofl", "sil open"})) return "ofl";

@@ -8,9 +8,9 @@
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 
-#include "app/logging.h"
-#include "app/panic.h"
-#include "db/utf8.h"
+#include "base/logging.h"
+#include "base/panic.h"
+#include "base/utf8.h"
 #include "index/read_budget.h"
 
 namespace zelk::index {
@@ -26,12 +26,12 @@ Result<std::vector<db::FontRecord>> parse_guarded(const fs::path& path, const Fa
                                                   FileBuffer& buffer) {
     try {
         return parse_font_path(path, parser, buffer);
-    } catch (const app::PanicError& e) {
+    } catch (const base::PanicError& e) {
         return AppError::font_parse(e.message);
     } catch (const std::exception& e) {
         return AppError::font_parse(e.what());
     } catch (...) {
-        return AppError::font_parse(std::string(app::kNonStringPanicPayload));
+        return AppError::font_parse(std::string(base::kNonStringPanicPayload));
     }
 }
 
@@ -79,7 +79,7 @@ ParsedFiles parse_files(const std::vector<fs::path>& paths, const FaceParser& pa
                 if (parsed.ok()) {
                     per_file[i] = std::move(parsed).value();
                 } else {
-                    app::log_warn(kTarget, "failed to parse {}: {}", db::lossy_utf8(paths[i].native()),
+                    base::log_warn(kTarget, "failed to parse {}: {}", base::lossy_utf8(paths[i].native()),
                                   parsed.error().display());
                 }
             }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/error.h"
+#include "base/error.h"
 #include "db/font_record.h"
 #include "index/file_buffer.h"
 

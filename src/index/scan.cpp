@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "db/font_store.h"
-#include "db/utf8.h"
+#include "base/utf8.h"
 #include "index/font_files.h"
 
 namespace zelk::index {
@@ -37,7 +37,7 @@ Result<Written> write_records(db::Db& db, const ParsedFiles& parsed) {
             }
             // SQLite may have ended the transaction itself; nothing after it would be atomic.
             if (db::fails_whole_catalog(stored.error()) || guard->autocommit()) return stored.take_error();
-            app::log_warn(kTarget, "upsert failed for {}: {}", record.id, stored.error().display());
+            base::log_warn(kTarget, "upsert failed for {}: {}", record.id, stored.error().display());
             file_stored = false;
         }
         if (!file_stored) ++written.failed_files;
@@ -48,7 +48,7 @@ Result<Written> write_records(db::Db& db, const ParsedFiles& parsed) {
 
 }  // namespace
 
-Result<ScanResult> scan_library(db::Db& db, const app::AppHandle& app, const FaceParser& parser) {
+Result<ScanResult> scan_library(db::Db& db, const platform::AppHandle& app, const FaceParser& parser) {
     std::vector<db::Source> sources;
     {
         auto guard = db.conn();
@@ -61,7 +61,7 @@ Result<ScanResult> scan_library(db::Db& db, const app::AppHandle& app, const Fac
     std::atomic<std::uint64_t> started{0};
     auto parsed = parse_files(files, parser, [&](const fs::path& path) {
         std::uint64_t n = started.fetch_add(1) + 1;
-        emit_scan_progress(app, {n, 0, 0, total, db::lossy_utf8(path.native())});
+        emit_scan_progress(app, {n, 0, 0, total, base::lossy_utf8(path.native())});
     });
     ZELK_TRY(auto written, write_records(db, parsed));
 

@@ -3,8 +3,8 @@
 // catalog lock, then write every face in one locked transaction.
 #include <cstdint>
 
-#include "app/error.h"
-#include "app/state.h"
+#include "base/error.h"
+#include "platform/app_handle.h"
 #include "db/db.h"
 #include "db/queries.h"
 #include "index/face_extract.h"
@@ -17,7 +17,7 @@ namespace zelk::index {
 // with scanned == total. `added` counts the faces stored, `failed` the files that gave no
 // record or had one that could not be stored. A failure of the catalog itself while writing
 // fails the whole scan with its cause and stores nothing.
-Result<ScanResult> scan_library(db::Db& db, const app::AppHandle& app, const FaceParser& parser = parse_font_bytes);
+Result<ScanResult> scan_library(db::Db& db, const platform::AppHandle& app, const FaceParser& parser = parse_font_bytes);
 
 // One source, no events; only its path and recursive flag are used. The caller must not hold
 // the catalog lock. Answers the faces stored.

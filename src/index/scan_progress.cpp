@@ -21,7 +21,7 @@ Json to_json(const ScanResult& r) {
     return j;
 }
 
-void emit_scan_progress(const app::AppHandle& app, const ScanProgress& progress) {
+void emit_scan_progress(const platform::AppHandle& app, const ScanProgress& progress) {
     try {
         app.emit(kScanProgressEvent, to_json(progress));
     } catch (...) {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/json.h"
-#include "app/state.h"
+#include "base/json.h"
+#include "platform/app_handle.h"
 
 namespace zelk::index {
 
@@ -30,6 +30,6 @@ Json to_json(const ScanProgress& progress);
 Json to_json(const ScanResult& result);
 
 // Sent to every window; a failure to deliver is ignored.
-void emit_scan_progress(const app::AppHandle& app, const ScanProgress& progress);
+void emit_scan_progress(const platform::AppHandle& app, const ScanProgress& progress);
 
 }  // namespace zelk::index

@@ -1,10 +1,10 @@
 #include "index/text_decode.h"
 
+#include "base/utf8.h"
+
 namespace zelk::index {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 // Mac OS Roman, bytes 0x80 to 0xFF.
 constexpr char16_t kMacRomanHigh[128] = {
@@ -20,68 +20,6 @@ constexpr char16_t kMacRomanHigh[128] = {
     0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 
-// Length of the valid UTF-8 sequence at `i` and its code point, or 0 with `bad` set to the
-// length of the maximal invalid subpart.
-std::size_t decode_one(std::string_view s, std::size_t i, char32_t& cp, std::size_t& bad) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c0 = b(i);
-    if (c0 < 0x80) {
-        cp = c0;
-        return 1;
-    }
-    std::size_t need;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c0 >= 0xC2 && c0 <= 0xDF) {
-        need = 1;
-        cp = c0 & 0x1F;
-    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
-        need = 2;
-        cp = c0 & 0x0F;
-        if (c0 == 0xE0) lo = 0xA0;
-        if (c0 == 0xED) hi = 0x9F;
-    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
-        need = 3;
-        cp = c0 & 0x07;
-        if (c0 == 0xF0) lo = 0x90;
-        if (c0 == 0xF4) hi = 0x8F;
-    } else {
-        bad = 1;
-        return 0;
-    }
-    for (std::size_t k = 1; k <= need; ++k) {
-        if (i + k >= s.size()) {
-            bad = k;
-            return 0;
-        }
-        unsigned char ck = b(i + k);
-        unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xBF;
-        if (ck < min || ck > max) {
-            bad = k;
-            return 0;
-        }
-        cp = (cp << 6) | (ck & 0x3F);
-    }
-    return need + 1;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool is_unicode_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -89,35 +27,6 @@ bool is_unicode_white_space(char32_t c) {
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t cp;
-        std::size_t bad = 0;
-        auto n = decode_one(s, i, cp, bad);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
-std::string utf8_lossy(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t cp;
-        std::size_t bad = 0;
-        auto n = decode_one(s, i, cp, bad);
-        if (n == 0) {
-            append_utf8(out, kReplacement);
-            i += bad;
-        } else {
-            out.append(s.substr(i, n));
-            i += n;
-        }
-    }
-    return out;
-}
 
 std::string utf16be_to_utf8(std::span<const std::uint8_t> bytes) {
     std::string out;
@@ -128,12 +37,12 @@ std::string utf16be_to_utf8(std::span<const std::uint8_t> bytes) {
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
             char16_t v = unit(k + 1);
             if (v >= 0xDC00 && v <= 0xDFFF) {
-                append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(v) - 0xDC00));
+                base::append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(v) - 0xDC00));
                 ++k;
                 continue;
             }
         }
-        append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : char32_t(u));
+        base::append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? base::kReplacementCharacter : char32_t(u));
     }
     return out;
 }
@@ -141,7 +50,7 @@ std::string utf16be_to_utf8(std::span<const std::uint8_t> bytes) {
 std::string mac_roman_to_utf8(std::span<const std::uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (auto b : bytes) append_utf8(out, b < 0x80 ? char32_t(b) : char32_t(kMacRomanHigh[b - 0x80]));
+    for (auto b : bytes) base::append_utf8(out, b < 0x80 ? char32_t(b) : char32_t(kMacRomanHigh[b - 0x80]));
     return out;
 }
 
@@ -150,9 +59,8 @@ std::string_view trim_unicode_white_space_end(std::string_view s) {
         // Step back to the start of the last character.
         std::size_t start = s.size() - 1;
         while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
-        char32_t cp;
-        std::size_t bad = 0;
-        if (decode_one(s, start, cp, bad) != s.size() - start || !is_unicode_white_space(cp)) break;
+        auto step = base::decode_utf8_at(s, start);
+        if (step.length != s.size() - start || !is_unicode_white_space(step.code_point)) break;
         s = s.substr(0, start);
     }
     return s;
@@ -161,11 +69,9 @@ std::string_view trim_unicode_white_space_end(std::string_view s) {
 std::string_view trim_unicode_white_space(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
-        char32_t cp;
-        std::size_t bad = 0;
-        auto n = decode_one(s, i, cp, bad);
-        if (n == 0 || !is_unicode_white_space(cp)) break;
-        i += n;
+        auto step = base::decode_utf8_at(s, i);
+        if (step.length == 0 || !is_unicode_white_space(step.code_point)) break;
+        i += step.length;
     }
     return trim_unicode_white_space_end(s.substr(i));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Text decoding for font data: UTF-16BE and Mac Roman name strings, lossy UTF-8, and the
+// Text decoding for font data: UTF-16BE and Mac Roman name strings and the
 // Unicode White_Space property.
 #include <cstdint>
 #include <span>
@@ -8,9 +8,6 @@
 
 namespace zelk::index {
 
-bool is_valid_utf8(std::string_view bytes);
-// Invalid sequences become U+FFFD, one per maximal invalid subpart.
-std::string utf8_lossy(std::string_view bytes);
 // An unpaired surrogate becomes U+FFFD; an odd trailing byte is dropped.
 std::string utf16be_to_utf8(std::span<const std::uint8_t> bytes);
 std::string mac_roman_to_utf8(std::span<const std::uint8_t> bytes);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/error.h"
+#include "base/error.h"
 #include "db/db.h"
 #include "db/duplicates.h"
 #include "db/font_record.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 namespace zelk::platform {
 namespace fs = std::filesystem;
@@ -32,14 +32,14 @@ Status add_app_font(std::string_view font_id, const fs::path& file) {
     auto& users = app_font_users();
     if (auto it = users.find(key); it != users.end()) {
         it->second.emplace(font_id);
-        return app::ok_status();
+        return base::ok_status();
     }
     std::error_code ec;
     // A folder would be added with everything below it.
     if (!fs::is_regular_file(key, ec)) return AppError::message("not a font file: " + key.string());
     if (!add_to_fontconfig(key)) return AppError::message("fontconfig cannot load " + key.string());
     users[key].emplace(font_id);
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status remove_app_font(std::string_view font_id, const fs::path& file) {
@@ -50,16 +50,16 @@ Status remove_app_font(std::string_view font_id, const fs::path& file) {
     if (it == users.end() || it->second.erase(std::string(font_id)) == 0) {
         return AppError::message("not loaded for this process: " + key.string());
     }
-    if (!it->second.empty()) return app::ok_status();
+    if (!it->second.empty()) return base::ok_status();
     users.erase(it);
     // fontconfig cannot drop one application font: clear the set and add back the others.
     FcConfigAppFontClear(nullptr);
     for (const auto& [other, ids] : users) {
         if (!add_to_fontconfig(other)) {
-            app::log_warn("zelk_app_lib::platform", "could not reload application font {}", other.string());
+            base::log_warn("zelk_app_lib::platform", "could not reload application font {}", other.string());
         }
     }
-    return app::ok_status();
+    return base::ok_status();
 }
 
 }  // namespace zelk::platform

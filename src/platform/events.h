@@ -2,7 +2,7 @@
 // Events the native side pushes to the front end. Safe to call from any thread.
 #include <string_view>
 
-#include "app/json.h"
+#include "base/json.h"
 
 namespace zelk::platform {
 

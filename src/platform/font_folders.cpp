@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/identity.h"
+#include "base/identity.h"
 
 namespace zelk::platform {
 namespace {
@@ -30,13 +30,13 @@ fs::path xdg_dir(const char* var, const char* home_suffix) {
 }  // namespace
 
 fs::path runtime_app_dir() {
-    if (const char* runtime = env("XDG_RUNTIME_DIR")) return fs::path(runtime) / app::kIdentifier;
-    return fs::temp_directory_path() / (std::string(app::kIdentifier) + "-" + std::to_string(getuid()));
+    if (const char* runtime = env("XDG_RUNTIME_DIR")) return fs::path(runtime) / base::kIdentifier;
+    return fs::temp_directory_path() / (std::string(base::kIdentifier) + "-" + std::to_string(getuid()));
 }
 
 fs::path login_fonts_dir() { return runtime_app_dir() / "fonts"; }
 
-fs::path user_fonts_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share") / "fonts" / app::kIdentifier; }
+fs::path user_fonts_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share") / "fonts" / base::kIdentifier; }
 
 fs::path fontconfig_user_confd() { return xdg_dir("XDG_CONFIG_HOME", ".config") / "fontconfig" / "conf.d"; }
 
@@ -44,7 +44,7 @@ Status create_font_folder(const fs::path& dir, bool private_to_user) {
     std::error_code ec;
     if (!private_to_user) {
         fs::create_directories(dir, ec);
-        return ec ? Status(AppError::io(ec)) : app::ok_status();
+        return ec ? Status(AppError::io(ec)) : base::ok_status();
     }
     fs::create_directories(dir.parent_path().parent_path(), ec);
     // Every level we create ourselves is private; the top must be ours and closed to others,
@@ -57,7 +57,7 @@ Status create_font_folder(const fs::path& dir, bool private_to_user) {
             return AppError::io("refusing font folder not private to this user: " + level.string());
         }
     }
-    return app::ok_status();
+    return base::ok_status();
 }
 
 }  // namespace zelk::platform

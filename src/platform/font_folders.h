@@ -3,7 +3,7 @@
 // come first, so tests and portable set-ups never touch a user's real folders.
 #include <filesystem>
 
-#include "app/error.h"
+#include "base/error.h"
 
 namespace zelk::platform {
 

@@ -42,11 +42,11 @@ Status ensure_fontconfig_dir_snippet(const std::filesystem::path& dir) {
     auto file = confd / kFontconfigSnippetName;
     std::string wanted = fontconfig_dir_snippet(dir);
     std::error_code ec;
-    if (read_whole_file(file, ec) == wanted && !ec) return app::ok_status();
+    if (read_whole_file(file, ec) == wanted && !ec) return base::ok_status();
     std::filesystem::create_directories(confd, ec);
     if (ec) return AppError::io(ec);
     if (auto err = write_file_atomically(file, wanted)) return AppError::io(err);
-    return app::ok_status();
+    return base::ok_status();
 }
 
 }  // namespace zelk::platform

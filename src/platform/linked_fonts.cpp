@@ -1,7 +1,6 @@
 #include "platform/linked_fonts.h"
 
 #include <fontconfig/fontconfig.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 
 #include "platform/font_folders.h"
 #include "platform/fontconfig_snippet.h"
+#include "base/sha256.h"
+#include "base/text_case.h"
 
 namespace zelk::platform {
 namespace {
@@ -32,22 +33,8 @@ bool plain_name(std::string_view s) {
     return true;
 }
 
-std::string sha256_hex(std::string_view data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), digest, &len, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
-
 std::string link_extension(const fs::path& file) {
-    std::string ext = file.extension().string();
-    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string ext = base::ascii_lower(file.extension().string());
     bool plain = ext.size() >= 2 && ext.size() <= 9;
     for (size_t i = 1; plain && i < ext.size(); ++i) plain = std::isalnum(static_cast<unsigned char>(ext[i]));
     return plain ? ext : std::string();
@@ -58,7 +45,7 @@ Status make_link(const fs::path& link, const fs::path& target) {
     if (lstat(link.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) return AppError::io("not a font link: " + link.string());
         std::error_code ec;
-        if (fs::read_symlink(link, ec) == target && !ec) return app::ok_status();
+        if (fs::read_symlink(link, ec) == target && !ec) return base::ok_status();
         // Same font, moved file: point the link at the new place in one step.
         fs::path tmp = link.string() + ".new-" + std::to_string(getpid());
         unlink(tmp.c_str());
@@ -68,11 +55,11 @@ Status make_link(const fs::path& link, const fs::path& target) {
             unlink(tmp.c_str());
             return AppError::io_errno(err);
         }
-        return app::ok_status();
+        return base::ok_status();
     }
     if (errno != ENOENT) return AppError::io_errno(errno);
     if (symlink(target.c_str(), link.c_str()) != 0) return AppError::io_errno(errno);
-    return app::ok_status();
+    return base::ok_status();
 }
 
 }  // namespace
@@ -83,7 +70,7 @@ fs::path font_link_folder(FontLinkFolder folder) {
 
 std::string font_link_name(std::string_view font_id, const fs::path& file) {
     std::string_view base = font_id.substr(0, font_id.find('#'));
-    std::string name = plain_name(base) ? std::string(base) : "id-" + sha256_hex(base);
+    std::string name = plain_name(base) ? std::string(base) : "id-" + base::sha256_hex(base);
     return name + link_extension(file);
 }
 
@@ -106,7 +93,7 @@ Status link_font(FontLinkFolder folder, std::string_view font_id, const fs::path
     std::lock_guard lock(g_links_mutex);
     ZELK_CHECK(make_link(link, fs::absolute(file)));
     link_users()[link].emplace(font_id);
-    return app::ok_status();
+    return base::ok_status();
 }
 
 Status unlink_font(FontLinkFolder folder, std::string_view font_id, const fs::path& file) {
@@ -115,16 +102,16 @@ Status unlink_font(FontLinkFolder folder, std::string_view font_id, const fs::pa
     auto users = link_users().find(link);
     if (users != link_users().end()) {
         if (auto it = users->second.find(font_id); it != users->second.end()) users->second.erase(it);
-        if (!users->second.empty()) return app::ok_status();
+        if (!users->second.empty()) return base::ok_status();
         link_users().erase(users);
     }
     struct stat st {};
     if (lstat(link.c_str(), &st) != 0) {
-        return errno == ENOENT ? app::ok_status() : Status(AppError::io_errno(errno));
+        return errno == ENOENT ? base::ok_status() : Status(AppError::io_errno(errno));
     }
     if (!S_ISLNK(st.st_mode)) return AppError::io("not a font link: " + link.string());
     if (unlink(link.c_str()) != 0) return AppError::io_errno(errno);
-    return app::ok_status();
+    return base::ok_status();
 }
 
 }  // namespace zelk::platform

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/identity.h"
+#include "base/identity.h"
 
 namespace zelk::platform {
 namespace {
@@ -16,8 +16,8 @@ const char* env(const char* name) {
 }
 
 Result<fs::path> home_based(const char* xdg_var, const char* home_suffix) {
-    if (const char* xdg = env(xdg_var)) return fs::path(xdg) / app::kIdentifier;
-    if (const char* home = env("HOME")) return fs::path(home) / home_suffix / app::kIdentifier;
+    if (const char* xdg = env(xdg_var)) return fs::path(xdg) / base::kIdentifier;
+    if (const char* home = env("HOME")) return fs::path(home) / home_suffix / base::kIdentifier;
     return AppError::message(std::string("neither ") + xdg_var + " nor HOME is set");
 }
 
@@ -29,7 +29,7 @@ fs::path or_temp(Result<fs::path> dir, const char* leaf) {
 }  // namespace
 
 Result<fs::path> app_data_dir() {
-    if (const char* appdata = env("APPDATA")) return fs::path(appdata) / app::kIdentifier;
+    if (const char* appdata = env("APPDATA")) return fs::path(appdata) / base::kIdentifier;
     return home_based("XDG_DATA_HOME", ".local/share");
 }
 
@@ -39,7 +39,7 @@ fs::path app_data_dir_or_temp() {
 }
 
 fs::path local_data_dir() {
-    if (const char* local = env("LOCALAPPDATA")) return fs::path(local) / app::kIdentifier;
+    if (const char* local = env("LOCALAPPDATA")) return fs::path(local) / base::kIdentifier;
     return or_temp(home_based("XDG_STATE_HOME", ".local/state"), "state");
 }
 
@@ -60,14 +60,11 @@ fs::path executable_path() {
 
 fs::path resources_dir() {
     auto exe = executable_path();
-    if (!exe.empty()) {
-        auto beside = exe.parent_path() / "resources";
-        std::error_code ec;
-        if (fs::is_directory(beside, ec)) return beside;
-        auto installed = exe.parent_path().parent_path() / "share" / "zelk" / "resources";
-        if (fs::is_directory(installed, ec)) return installed;
-    }
-    return fs::path(ZELK_SOURCE_DIR) / "resources";
+    if (exe.empty()) return {};
+    auto beside = exe.parent_path() / "resources";
+    auto installed = exe.parent_path().parent_path() / "share" / "zelk" / "resources";
+    std::error_code ec;
+    return fs::is_directory(installed, ec) && !fs::is_directory(beside, ec) ? installed : beside;
 }
 
 }  // namespace zelk::platform

@@ -3,7 +3,7 @@
 // portable set-ups never touch a user's real folders.
 #include <filesystem>
 
-#include "app/error.h"
+#include "base/error.h"
 
 namespace zelk::platform {
 
@@ -20,7 +20,8 @@ fs::path log_dir();
 fs::path config_dir();
 // $WINDIR/Fonts when WINDIR is set, else the system font folder.
 fs::path system_fonts_dir();
-// `resources/` beside the executable, else the installed share folder.
+// `resources/` beside the executable, else the installed share folder when only that one
+// exists; empty when the executable is unknown.
 fs::path resources_dir();
 fs::path executable_path();
 

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "app/json.h"
-#include "app/logging.h"
+#include "base/json.h"
+#include "base/logging.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 
@@ -87,7 +87,7 @@ std::error_code open_registration_store(RegistrationStore& store) {
     }
     if (!valid) {
         store.values.clear();
-        app::log_warn("zelk_app_lib::platform", "font registration store {} is not a JSON object of paths",
+        base::log_warn("zelk_app_lib::platform", "font registration store {} is not a JSON object of paths",
                       store.file.string());
         return std::make_error_code(std::errc::invalid_argument);
     }

@@ -50,7 +50,7 @@ Status ask_file_manager(const char* method, const std::string& uri) {
     GErrorPtr call_error(raw);
     if (!reply) return AppError::message(call_error ? call_error->message : "file manager call failed");
     g_variant_unref(reply);
-    return app::ok_status();
+    return base::ok_status();
 }
 
 // Opens a folder URI with the desktop's handler for folders.
@@ -59,7 +59,7 @@ Status open_folder(const std::string& folder_uri) {
     gboolean launched = g_app_info_launch_default_for_uri(folder_uri.c_str(), nullptr, &raw);
     GErrorPtr error(raw);
     if (!launched) return AppError::message(error ? error->message : "no application opens folders");
-    return app::ok_status();
+    return base::ok_status();
 }
 
 fs::path without_trailing_separator(fs::path p) {
@@ -86,7 +86,7 @@ Status reveal_path(const std::string& path) {
     bool show_as_folder = fs::is_directory(target) && !is_link;
 
     ZELK_TRY(std::string uri, file_uri(absolute));
-    if (ask_file_manager(show_as_folder ? "ShowFolders" : "ShowItems", uri).ok()) return app::ok_status();
+    if (ask_file_manager(show_as_folder ? "ShowFolders" : "ShowItems", uri).ok()) return base::ok_status();
 
     if (show_as_folder) return open_folder(uri);
     ZELK_TRY(std::string parent_uri, file_uri(absolute.parent_path()));

@@ -3,7 +3,7 @@
 // comes from the front end, and a script or executable handed to a default program would run.
 #include <string>
 
-#include "app/error.h"
+#include "base/error.h"
 
 namespace zelk::platform {
 

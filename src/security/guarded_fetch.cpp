@@ -83,7 +83,7 @@ Result<std::vector<std::uint8_t>> guarded_fetch(std::string_view text, const Tra
         auto response = https_request(request, transport, sink, on_head);
         if (too_large) return AppError::message(fmt::format("response exceeded {} MB limit; aborting", kFetchMaxBytes / (1024 * 1024)));
         if (!response.ok()) {
-            if (response.error().kind == app::ErrorKind::Io) return response.take_error();
+            if (response.error().kind == base::ErrorKind::Io) return response.take_error();
             return AppError::message("download failed: " + response.error().detail);
         }
         auto location = response->header("location");

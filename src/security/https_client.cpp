@@ -6,7 +6,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include "app/identity.h"
+#include "base/identity.h"
 
 namespace zelk::security {
 namespace {
@@ -89,7 +89,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-std::string user_agent() { return fmt::format("{}/{}", app::kProductName, app::kVersion); }
+std::string user_agent() { return fmt::format("{}/{}", base::kProductName, base::kVersion); }
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/error.h"
+#include "base/error.h"
 
 namespace zelk::security {
 

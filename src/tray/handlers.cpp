@@ -5,7 +5,7 @@
 
 #include "activation/earlier_permanent.h"
 #include "activation/registry.h"
-#include "app/logging.h"
+#include "base/logging.h"
 #include "db/activation_rows.h"
 #include "db/db.h"
 #include "platform/font_change.h"
@@ -37,7 +37,7 @@ void deactivate_all(db::Db& catalog, activation::Registry& registry) {
 void deactivate_one(db::Db& catalog, activation::Registry& registry, const std::string& id) {
     if (auto entry = registry.remove(id)) {
         if (auto r = activation::uninstall_font(entry->font); !r.ok()) {
-            app::log_warn(kTarget, "tray: deactivate {} failed: {}", id, r.error().display());
+            base::log_warn(kTarget, "tray: deactivate {} failed: {}", id, r.error().display());
         }
     } else {
         auto earlier = activation::earlier_permanent_fonts(catalog, [&](const std::string& row_id) { return row_id == id; });

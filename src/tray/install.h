@@ -5,8 +5,8 @@
 #include <memory>
 #include <span>
 
-#include "app/error.h"
-#include "platform/tray_indicator.h"
+#include "base/error.h"
+#include "tray/indicator.h"
 
 namespace zelk::db {
 class Db;
@@ -30,7 +30,7 @@ struct TrayShell {
 // refresh hook, which rebuilds the menu on the main thread and waits for it there; once the
 // main loop has ended the hook does nothing. Main thread. The icon lives as long as the
 // returned pointer; drop it on the main thread.
-Result<std::shared_ptr<platform::TrayIndicator>> install(std::shared_ptr<db::Db> catalog,
+Result<std::shared_ptr<tray::TrayIndicator>> install(std::shared_ptr<db::Db> catalog,
                                                          std::shared_ptr<activation::Registry> registry,
                                                          const TrayShell& shell);
 

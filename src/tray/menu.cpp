@@ -8,12 +8,12 @@
 #include "db/activation_rows.h"
 #include "db/collections.h"
 #include "db/db.h"
-#include "db/utf8.h"
+#include "base/utf8.h"
 
 namespace zelk::tray {
 namespace {
 
-using platform::TrayMenuItem;
+using tray::TrayMenuItem;
 using Kind = TrayMenuItem::Kind;
 
 struct LabelledFont {
@@ -48,7 +48,7 @@ bool starts_code_point(char byte) { return (static_cast<unsigned char>(byte) & 0
 }  // namespace
 
 std::string shorten_label(std::string_view label) {
-    std::string text = db::lossy_utf8(label);
+    std::string text = base::lossy_utf8(label);
     std::size_t chars = 0, cut = text.size();
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!starts_code_point(text[i])) continue;
@@ -70,8 +70,8 @@ std::optional<TrayMenuItem> build_active_fonts_submenu(db::Db& catalog, const ac
     return submenu;
 }
 
-platform::TrayMenu build_menu(db::Db& catalog, const activation::Registry& registry) {
-    platform::TrayMenu menu{{.id = std::string(kShowId), .text = "Show ZELK"}};
+tray::TrayMenu build_menu(db::Db& catalog, const activation::Registry& registry) {
+    tray::TrayMenu menu{{.id = std::string(kShowId), .text = "Show ZELK"}};
     if (auto submenu = build_active_fonts_submenu(catalog, registry)) {
         menu.push_back({.kind = Kind::Separator});
         menu.push_back(std::move(*submenu));

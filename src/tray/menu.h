@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/tray_menu.h"
+#include "tray/menu_tree.h"
 
 namespace zelk::db {
 class Db;
@@ -31,7 +31,7 @@ std::string shorten_label(std::string_view label);
 // One item per active font (the first 50, in the active set's order), then a disabled
 // "…and more" when there are more; nothing when no font is active. A catalog that cannot be
 // read leaves the registry's fonts, labelled with their ids.
-std::optional<platform::TrayMenuItem> build_active_fonts_submenu(db::Db& catalog, const activation::Registry& registry);
-platform::TrayMenu build_menu(db::Db& catalog, const activation::Registry& registry);
+std::optional<tray::TrayMenuItem> build_active_fonts_submenu(db::Db& catalog, const activation::Registry& registry);
+tray::TrayMenu build_menu(db::Db& catalog, const activation::Registry& registry);
 
 }  // namespace zelk::tray

@@ -18,7 +18,7 @@ void set_refresh_hook(RefreshHook hook) {
     hook_slot() = std::move(hook);
 }
 
-void refresh_menu(app::AppState& state) {
+void refresh_menu(commands::AppState& state) {
     RefreshHook hook;
     {
         std::lock_guard lock(g_hook_mutex);

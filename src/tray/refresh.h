@@ -4,16 +4,16 @@
 // the menu when it creates its icon. While no hook is installed (no tray icon) it does nothing.
 #include <functional>
 
-namespace zelk::app {
+namespace zelk::commands {
 struct AppState;
 }
 
 namespace zelk::tray {
 
-using RefreshHook = std::function<void(app::AppState&)>;
+using RefreshHook = std::function<void(commands::AppState&)>;
 
 // Replaces the hook; an empty hook turns refreshing off again.
 void set_refresh_hook(RefreshHook hook);
-void refresh_menu(app::AppState& state);
+void refresh_menu(commands::AppState& state);
 
 }  // namespace zelk::tray

@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "activation/registry.h"
-#include "app/state.h"
 #include "platform/app_fonts.h"
 #include "platform/linked_fonts.h"
 #include "platform/registration_store.h"
@@ -17,10 +16,10 @@ namespace {
 
 TEST(CloseHandler, UnloadsProcessAndTemporaryKeepsPermanent) {
     test::FontEnv env;
-    app::AppState state;
-    deactivate_on_close_requested(state);  // no registry: nothing to do
+    std::shared_ptr<Registry> registry;
+    deactivate_on_close_requested(registry.get());  // no registry: nothing to do
 
-    state.registry = std::make_shared<Registry>();
+    registry = std::make_shared<Registry>();
     struct Font {
         std::string id, family;
         ActivationScope scope;
@@ -34,13 +33,13 @@ TEST(CloseHandler, UnloadsProcessAndTemporaryKeepsPermanent) {
         ASSERT_TRUE(test::make_tiny_font(path, f.family));
         auto active = install_font(f.id, path, f.scope);
         ASSERT_TRUE(active.ok()) << active.error().display();
-        state.registry->insert(f.id, *active, f.scope);
+        registry->insert(f.id, *active, f.scope);
         if (f.scope == ActivationScope::Process) process_path = path;
     }
     ASSERT_TRUE(test::fc_lists_family(env.vars(), "ZelkCloseTemp"));
 
-    deactivate_on_close_requested(state);
-    EXPECT_TRUE(state.registry->active_ids().empty());
+    deactivate_on_close_requested(registry.get());
+    EXPECT_TRUE(registry->active_ids().empty());
     EXPECT_FALSE(test::fc_lists_family(env.vars(), "ZelkCloseTemp"));
     EXPECT_TRUE(test::fc_lists_family(env.vars(), "ZelkClosePerm"));
     // The process font was unloaded: removing it once more finds nothing.
@@ -51,21 +50,21 @@ TEST(CloseHandler, UnloadsProcessAndTemporaryKeepsPermanent) {
 
 TEST(CloseHandler, AFailedUnloadDoesNotStopTheOthers) {
     test::FontEnv env;
-    app::AppState state;
-    state.registry = std::make_shared<Registry>();
+    std::shared_ptr<Registry> registry;
+    registry = std::make_shared<Registry>();
     for (const char* family : {"ZelkCloseA", "ZelkCloseB"}) {
         auto path = (env / (std::string(family) + ".ttf")).string();
         ASSERT_TRUE(test::make_tiny_font(path, family));
         auto active = install_font(family, path, ActivationScope::Temporary);
         ASSERT_TRUE(active.ok());
-        state.registry->insert(family, *active, ActivationScope::Temporary);
+        registry->insert(family, *active, ActivationScope::Temporary);
     }
     auto stuck = platform::font_link_folder(platform::FontLinkFolder::Login) / "ZelkCloseA.ttf";
     std::filesystem::remove(stuck);
     std::filesystem::create_directory(stuck);
 
-    deactivate_on_close_requested(state);
-    EXPECT_TRUE(state.registry->active_ids().empty());
+    deactivate_on_close_requested(registry.get());
+    EXPECT_TRUE(registry->active_ids().empty());
     EXPECT_FALSE(test::fc_lists_family(env.vars(), "ZelkCloseB"));
 }
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "platform/linked_fonts.h"
 #include "platform/registration_store.h"
 #include "support/font_env.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/small_disk.h"

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "db/db.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -28,7 +28,7 @@ TEST(CatalogRecovery, GarbageCatalogIsMovedAsideAndRecreated) {
     write_file(dir / "zelk.db", garbage);
     write_file(dir / "zelk.db-wal", "stale wal");
     write_file(dir / "zelk.db-shm", "stale shm");
-    init_logging({.log_dir = dir / "logs", .to_stdout = false});
+    base::init_logging({.log_dir = dir / "logs", .to_stdout = false});
 
     auto before = std::chrono::system_clock::now();
     auto db = open_or_recreate_catalog(dir.path());
@@ -50,12 +50,12 @@ TEST(CatalogRecovery, GarbageCatalogIsMovedAsideAndRecreated) {
     ASSERT_TRUE(st->step().value());
     EXPECT_EQ(st->column_int64(0), db::SCHEMA_VERSION);
 
-    flush_logs();
+    base::flush_logs();
     std::ifstream log(dir / "logs" / "ZELK.log");
     std::string log_text((std::istreambuf_iterator<char>(log)), {});
     EXPECT_NE(log_text.find("[ERROR] catalog database open failed: "), std::string::npos) << log_text;
     EXPECT_NE(log_text.find("; backing up and recreating"), std::string::npos);
-    init_logging({.log_dir = {}, .to_stdout = false});
+    base::init_logging({.log_dir = {}, .to_stdout = false});
 }
 
 TEST(CatalogRecovery, AHealthyCatalogIsOpenedInPlace) {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "index/font_patch.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

@@ -1,7 +1,9 @@
 // zelk-cli drives the real dispatcher; these run the built binary.
 #include <gtest/gtest.h>
 
-#include "app/json.h"
+#include <fstream>
+
+#include "base/json.h"
 
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -30,6 +32,25 @@ TEST(Cli, LogsGoToTheDataDirectory) {
     TempDir dir;
     run_cli_invoke(dir.path(), "ping", "{}");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "logs"));
+}
+
+TEST(Cli, ADashReadsThePayloadFromStandardInput) {
+    TempDir dir;
+    // 40,000 ids are far more than one command-line argument may hold (128 KiB).
+    Json ids = Json::array();
+    for (int i = 0; i < 40000; ++i) ids.push_back(std::string(63, 'f') + std::to_string(i % 10));
+    const auto payload = dir / "payload.json";
+    std::ofstream(payload) << Json{{"ids", ids}}.dump();
+    auto r = run_process({ZELK_CLI_PATH, "--data-dir", dir.path().string(), "invoke", "delete_fonts", "-"}, {},
+                         payload.string());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "0\n");
+
+    std::ofstream(dir / "bad.json") << "{not json";
+    auto bad = run_process({ZELK_CLI_PATH, "--data-dir", dir.path().string(), "invoke", "ping", "-"}, {},
+                           (dir / "bad.json").string());
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_NE(bad.err.find("invalid JSON payload"), std::string::npos) << bad.err;
 }
 
 TEST(Cli, MalformedPayloadIsAClearError) {

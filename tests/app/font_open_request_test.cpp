@@ -20,6 +20,7 @@ TEST(FontOpenRequest, PicksTheFirstFontArgumentExactlyAsGiven) {
         {{}, std::nullopt},
         {{"zelk", "--flag", "a.otf"}, "a.otf"},
         {{"zelk", "a.woff"}, "a.woff"},
+        {{"zelk", "/Library/Fonts/Old.DFONT"}, "/Library/Fonts/Old.DFONT"},  // the scan accepts it too
     };
     for (const auto& c : cases) EXPECT_EQ(font_open_argument(c.args), c.expected) << ::testing::PrintToString(c.args);
 }
@@ -47,7 +48,7 @@ TEST(FontOpenRequest, ForwardSendsOnceAndAlwaysPresents) {
     };
     for (const auto& c : cases) {
         auto events = std::make_shared<RecordingEvents>();
-        AppHandle app;
+        platform::AppHandle app;
         app.events = events;
         int presented = 0;
         forward_font_open_request(app, c.args, "/elsewhere", [&] { ++presented; });

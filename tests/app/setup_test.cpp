@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "db/db.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -48,8 +48,8 @@ struct DesktopEnv : ::testing::Test {
 };
 
 TEST_F(DesktopEnv, FoldersAndFixedAssetScope) {
-    AssetTable assets;
-    auto state = make_desktop_state(build_context(assets));
+    shell::AssetTable assets;
+    auto state = make_desktop_state(shell::build_context(assets));
     ASSERT_TRUE(state.app.app_data_dir.ok());
     EXPECT_EQ(state.app.app_data_dir.value(), tmp / "appdata" / "com.zelk.ombrix");
     EXPECT_EQ(state.app.config_dir, tmp / "config" / "com.zelk.ombrix");
@@ -63,16 +63,16 @@ TEST_F(DesktopEnv, FoldersAndFixedAssetScope) {
 }
 
 TEST_F(DesktopEnv, SetupOpensTheCatalog) {
-    AssetTable assets;
-    auto state = make_desktop_state(build_context(assets));
+    shell::AssetTable assets;
+    auto state = make_desktop_state(shell::build_context(assets));
     ASSERT_TRUE(setup_app(state).ok());
     EXPECT_TRUE(state.db);
     EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.zelk.ombrix" / "zelk.db"));
 }
 
 TEST_F(DesktopEnv, SetupFailsWhenNoCatalogCanBeMade) {
-    AssetTable assets;
-    auto state = make_desktop_state(build_context(assets));
+    shell::AssetTable assets;
+    auto state = make_desktop_state(shell::build_context(assets));
     // A file where the folder should be: neither opening nor recreating can work.
     std::ofstream(tmp / "appdata") << "x";
     auto s = setup_app(state);
@@ -96,8 +96,8 @@ std::int64_t font_count(db::Db& db) {
 }
 
 TEST_F(DesktopEnv, FirstStartAddsAndIndexesTheSystemFontFolderAndGrantsIt) {
-    AssetTable assets;
-    auto state = make_desktop_state(build_context(assets));
+    shell::AssetTable assets;
+    auto state = make_desktop_state(shell::build_context(assets));
     ASSERT_TRUE(setup_app(state).ok());
     const std::string fonts = (tmp / "windows" / "Fonts").string();
     EXPECT_EQ(source_rows(*state.db), (std::vector<std::pair<std::string, std::int64_t>>{{fonts, 1}}));
@@ -110,8 +110,8 @@ TEST_F(DesktopEnv, FirstStartAddsAndIndexesTheSystemFontFolderAndGrantsIt) {
 TEST_F(DesktopEnv, RegisteredSourcesAreKeptAndGrantedAsTheyAre) {
     fs::create_directories(tmp / "mine" / "sub");
     {
-        AssetTable assets;
-        auto state = make_desktop_state(build_context(assets));
+        shell::AssetTable assets;
+        auto state = make_desktop_state(shell::build_context(assets));
         ASSERT_TRUE(setup_app(state).ok());
         auto guard = state.db->conn();
         ASSERT_TRUE(guard->exec("DELETE FROM sources").ok());
@@ -119,8 +119,8 @@ TEST_F(DesktopEnv, RegisteredSourcesAreKeptAndGrantedAsTheyAre) {
                                 (tmp / "mine").string() + "', 0, '2026-01-01T00:00:00.000000Z')")
                         .ok());
     }
-    AssetTable assets;
-    auto state = make_desktop_state(build_context(assets));
+    shell::AssetTable assets;
+    auto state = make_desktop_state(shell::build_context(assets));
     ASSERT_TRUE(setup_app(state).ok());
     EXPECT_EQ(source_rows(*state.db).size(), 1u) << "no default source while one is registered";
     EXPECT_TRUE(state.app.asset_scope->is_allowed(tmp / "mine" / "a.ttf"));
@@ -129,9 +129,9 @@ TEST_F(DesktopEnv, RegisteredSourcesAreKeptAndGrantedAsTheyAre) {
 }
 
 TEST_F(DesktopEnv, TrayStepFindsTheSharedStateAndItsFailureIsOnlyLogged) {
-    init_logging({.log_dir = tmp / "logs", .to_stdout = false});
-    AssetTable assets;
-    auto state = make_desktop_state(build_context(assets));
+    base::init_logging({.log_dir = tmp / "logs", .to_stdout = false});
+    shell::AssetTable assets;
+    auto state = make_desktop_state(shell::build_context(assets));
     bool state_ready = false;
     auto install_tray = [&]() -> Status {
         state_ready = state.db && state.registry;
@@ -139,9 +139,9 @@ TEST_F(DesktopEnv, TrayStepFindsTheSharedStateAndItsFailureIsOnlyLogged) {
     };
     ASSERT_TRUE(setup_app(state, install_tray).ok());
     EXPECT_TRUE(state_ready);
-    flush_logs();
+    base::flush_logs();
     EXPECT_NE(test::read_all(tmp / "logs" / "ZELK.log").find("tray install failed: no tray here"), std::string::npos);
-    init_logging({.log_dir = {}, .to_stdout = false});
+    base::init_logging({.log_dir = {}, .to_stdout = false});
 }
 
 }  // namespace

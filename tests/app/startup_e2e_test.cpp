@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "db/db.h"
 #include "support/process.h"
 #include "support/session_bus.h"

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "db/db.h"
 #include "db/font_store.h"
 #include "platform/registration_store.h"

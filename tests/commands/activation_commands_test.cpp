@@ -9,7 +9,7 @@
 #include "activation/close.h"
 #include "activation/reactivate.h"
 #include "activation/registry.h"
-#include "app/json.h"
+#include "base/json.h"
 #include "db/activation_rows.h"
 #include "db/db.h"
 #include "db/font_store.h"
@@ -32,7 +32,7 @@ protected:
         state_.db = db.value();
         state_.registry = std::make_shared<activation::Registry>();
         register_activation_commands(dispatcher_);
-        tray::set_refresh_hook([this](app::AppState&) { ++refreshes_; });
+        tray::set_refresh_hook([this](commands::AppState&) { ++refreshes_; });
     }
     void TearDown() override { tray::set_refresh_hook({}); }
 
@@ -74,12 +74,12 @@ protected:
     bool others_see(const std::string& family) { return test::fc_lists_family(env_.vars(), family); }
     // Simulates quitting and starting the app again.
     void restart() {
-        activation::deactivate_on_close_requested(state_);
+        activation::deactivate_on_close_requested(state_.registry.get());
         state_.registry = activation::reactivate_temporary(*state_.db);
     }
 
     test::FontEnv env_;
-    app::AppState state_;
+    commands::AppState state_;
     Dispatcher dispatcher_;
     int refreshes_ = 0;
     int fonts_ = 0;
@@ -279,7 +279,7 @@ TEST_F(ActivationCommands, CloseUnloadsAndTheNextStartBringsTemporaryBack) {
     ok("activate_font", {{"id", t}, {"scope", "temporary"}});
     ok("activate_font", {{"id", p}, {"scope", "process"}});
 
-    activation::deactivate_on_close_requested(state_);
+    activation::deactivate_on_close_requested(state_.registry.get());
     EXPECT_FALSE(others_see("ZelkRunTemp"));
     EXPECT_FALSE(own_fontconfig_sees("ZelkRunProc"));
     EXPECT_EQ(rows(), (std::map<std::string, std::string>{{t, "temporary"}}));

@@ -4,7 +4,6 @@
 
 #include <set>
 
-#include "commands/sync_runs.h"
 #include "support/library_fixture.h"
 #include "support/sample_font.h"
 
@@ -73,10 +72,10 @@ TEST(CollectionCommands, CreateRefusesBadTypeAndUnknownParent) {
              {R"({"name":"a","collectionType":" smart"})", "invalid collection type:  smart"},
              {R"({"name":"a","collectionType":"static","parentId":41})", "database error: FOREIGN KEY constraint failed"},
          }) {
-        auto runs = sync_hook_runs();
+        auto runs = f.sync_runs;
         auto r = f.call("create_collection", c.payload);
         EXPECT_EQ(r.error_text, c.error) << c.payload;
-        EXPECT_EQ(sync_hook_runs(), runs) << c.payload;
+        EXPECT_EQ(f.sync_runs, runs) << c.payload;
     }
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM collections"), 0);
 
@@ -128,10 +127,10 @@ TEST(CollectionCommands, BatchIntoAMissingCollectionOrFailingMidwayLeavesNothing
     auto id = create(f, "c");
     f.exec("CREATE TRIGGER poison BEFORE INSERT ON collection_fonts WHEN NEW.font_id = 'poison' "
            "BEGIN SELECT RAISE(ABORT, 'poisoned id'); END");
-    auto runs = sync_hook_runs();
+    auto runs = f.sync_runs;
     auto r = f.call("add_fonts_to_collection", "{\"collectionId\":" + id + ",\"fontIds\":[\"a\",\"b\",\"poison\",\"c\"]}");
     EXPECT_EQ(r.error_text, "database error: poisoned id");
-    EXPECT_EQ(sync_hook_runs(), runs);
+    EXPECT_EQ(f.sync_runs, runs);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM collection_fonts"), 0);
     // The connection is out of the transaction again.
     EXPECT_EQ(f.ok("add_fonts_to_collection", "{\"collectionId\":" + id + ",\"fontIds\":[\"a\"]}"), 1);
@@ -215,9 +214,9 @@ TEST(CollectionCommands, OnlyChangesThatSucceedRunTheSyncHook) {
              {"delete_collection", R"({"id":999})", true},
              {"delete_collection", "{\"id\":" + id + "}", true},
          }) {
-        auto before = sync_hook_runs();
+        auto before = f.sync_runs;
         f.call(c.name, c.payload);
-        EXPECT_EQ(sync_hook_runs() - before, c.runs_hook ? 1u : 0u) << c.name << " " << c.payload;
+        EXPECT_EQ(f.sync_runs - before, c.runs_hook ? 1u : 0u) << c.name << " " << c.payload;
     }
 }
 

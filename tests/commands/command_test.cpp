@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/panic.h"
+#include "base/panic.h"
 
 namespace zelk::commands {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 // A dispatcher with commands that echo what their arguments read as.
 struct Fixture {
     Dispatcher d;
-    app::AppState state;
+    commands::AppState state;
     int body_runs = 0;
 
     Fixture() {
@@ -30,7 +30,7 @@ struct Fixture {
         d.add("t_u32", [](CommandContext& c) -> Result<Json> { return Json(c.arg<std::uint32_t>("v")); });
         d.add("t_i32", [](CommandContext& c) -> Result<Json> { return Json(c.arg<std::int32_t>("v")); });
         d.add("t_u16", [](CommandContext& c) -> Result<Json> { return Json(c.arg<std::uint16_t>("v")); });
-        d.add("t_f32", [](CommandContext& c) -> Result<Json> { return app::json_f32(c.arg<float>("v")); });
+        d.add("t_f32", [](CommandContext& c) -> Result<Json> { return base::json_f32(c.arg<float>("v")); });
         d.add("t_bool", [](CommandContext& c) -> Result<Json> { return Json(c.arg<bool>("v")); });
         d.add("t_ids", [](CommandContext& c) -> Result<Json> { return Json(c.arg<std::vector<std::uint32_t>>("v")); });
         d.add("t_record", [](CommandContext& c) -> Result<Json> {
@@ -49,7 +49,7 @@ struct Fixture {
             return Json();
         });
         d.add("t_bad_utf8", [](CommandContext&) -> Result<Json> { return Json(std::string("\xff\xfe")); });
-        d.add("t_panic", [](CommandContext&) -> Result<Json> { app::panic("broken invariant"); });
+        d.add("t_panic", [](CommandContext&) -> Result<Json> { base::panic("broken invariant"); });
         d.add("t_throw_int", [](CommandContext&) -> Result<Json> { throw 42; });
     }
 
@@ -194,7 +194,7 @@ namespace {
 
 TEST(Dispatcher, TextHandlersAnswerWithTheirOwnJsonText) {
     Dispatcher d;
-    app::AppState state;
+    commands::AppState state;
     d.add_text("t_text", [](CommandContext& c) -> Result<std::string> {
         auto n = c.arg<std::uint32_t>("n");
         return "[" + std::to_string(n) + "]";

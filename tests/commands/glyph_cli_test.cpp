@@ -1,7 +1,7 @@
 // Glyph pictures through zelk-cli on a catalog scanned from the test fonts.
 #include <gtest/gtest.h>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

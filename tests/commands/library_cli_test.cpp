@@ -1,7 +1,7 @@
 // The library commands through zelk-cli on a catalog scanned from the test fonts, checked with sqlite3.
 #include <gtest/gtest.h>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "commands/sync_runs.h"
 #include "db/font_json.h"
 #include "support/library_fixture.h"
 
@@ -227,7 +226,7 @@ TEST(LibraryCommands, NoneOfThemRunsTheSyncHook) {
     LibraryFixture f;
     f.add_font(hex_id(1), "Alpha");
     f.add_font(hex_id(2), "Beta");
-    auto before = sync_hook_runs();
+    auto before = f.sync_runs;
     f.ok("list_fonts");
     f.ok("get_font", Json{{"id", hex_id(1)}}.dump());
     f.ok("library_stats");
@@ -235,7 +234,7 @@ TEST(LibraryCommands, NoneOfThemRunsTheSyncHook) {
     f.ok("delete_font", Json{{"id", hex_id(1)}}.dump());
     f.ok("delete_fonts", Json{{"ids", {hex_id(2)}}}.dump());
     f.ok("clear_library");
-    EXPECT_EQ(sync_hook_runs(), before);
+    EXPECT_EQ(f.sync_runs, before);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
     }
 
     test::TempDir dir_;
-    app::AppState state_;
+    commands::AppState state_;
     Dispatcher d_;
     const std::string a_ = std::string(64, 'a');
 };

@@ -29,7 +29,7 @@ protected:
         state_.registry = std::make_shared<activation::Registry>();
         register_activation_commands(dispatcher_);
         register_profile_commands(dispatcher_);
-        tray::set_refresh_hook([this](app::AppState&) { ++refreshes_; });
+        tray::set_refresh_hook([this](commands::AppState&) { ++refreshes_; });
     }
     void TearDown() override { tray::set_refresh_hook({}); }
 
@@ -84,7 +84,7 @@ protected:
     }
 
     test::FontEnv env_;
-    app::AppState state_;
+    commands::AppState state_;
     Dispatcher dispatcher_;
     int refreshes_ = 0;
     int fonts_ = 0;

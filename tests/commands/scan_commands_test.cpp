@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

@@ -21,7 +21,7 @@ void read_everything(const test::FontBytes& bytes) {
     for (std::uint64_t face : {0, 1}) {
         auto shaped = shape_text(bytes, face, kText, {});
         if (!shaped.ok()) {
-            EXPECT_EQ(shaped.error().kind, app::ErrorKind::FontParse);
+            EXPECT_EQ(shaped.error().kind, base::ErrorKind::FontParse);
         }
         auto opened = index::open_face(bytes, face);
         if (!opened.ok()) continue;

@@ -18,7 +18,7 @@ const fs::path kFixtures = fs::path(ZELK_TEST_FIXTURES) / "fonts";
 
 struct SourceCommands : ::testing::Test {
     test::TempDir dir;
-    app::AppState state;
+    commands::AppState state;
     Dispatcher dispatcher = app::build_dispatcher();
     fs::path fonts = dir / "fonts";
 

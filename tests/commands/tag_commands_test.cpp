@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/sync_runs.h"
 #include "support/library_fixture.h"
 #include "support/process.h"
 
@@ -128,9 +127,9 @@ TEST(TagCommands, OnlyTheFourChangingCommandsRunTheSyncHook) {
              {"delete_tag", R"({"id":999})", true},
              {"delete_tag", "{\"id\":" + t + "}", true},
          }) {
-        auto before = sync_hook_runs();
+        auto before = f.sync_runs;
         f.call(c.name, c.payload);
-        EXPECT_EQ(sync_hook_runs() - before, c.runs_hook ? 1u : 0u) << c.name << " " << c.payload;
+        EXPECT_EQ(f.sync_runs - before, c.runs_hook ? 1u : 0u) << c.name << " " << c.payload;
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "commands/sync_runs.h"
 #include "support/library_fixture.h"
 
 namespace zelk::commands {
@@ -156,16 +155,16 @@ TEST(UserDataCommands, OnlyASuccessfulToggleRunsTheSyncHook) {
         {"set_setting", R"({"input":{"key":"k","value":"v"}})", false},
     };
     for (const auto& c : cases) {
-        auto before = sync_hook_runs();
+        auto before = f.sync_runs;
         f.ok(c.name, c.payload);
-        EXPECT_EQ(sync_hook_runs() - before, c.runs_hook ? 1u : 0u) << c.name << " " << c.payload;
+        EXPECT_EQ(f.sync_runs - before, c.runs_hook ? 1u : 0u) << c.name << " " << c.payload;
     }
 
-    auto before = sync_hook_runs();
+    auto before = f.sync_runs;
     f.fails("toggle_favorite", "{}");
     f.exec("DROP TABLE favorites");
     EXPECT_EQ(f.fails("toggle_favorite", font("x")), "database error: no such table: favorites");
-    EXPECT_EQ(sync_hook_runs(), before);
+    EXPECT_EQ(f.sync_runs, before);
 }
 
 }  // namespace

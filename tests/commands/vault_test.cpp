@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/sha256.h"
+#include "base/sha256.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -16,7 +16,7 @@ using zelk::test::read_all;
 using zelk::test::write_file;
 
 std::string sha_of(const std::string& s) {
-    app::Sha256 sha;
+    base::Sha256 sha;
     sha.update({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
     return sha.hex();
 }
@@ -28,8 +28,8 @@ std::vector<std::string> listing(const fs::path& dir) {
     return names;
 }
 
-app::AppHandle handle_at(const fs::path& data) {
-    app::AppHandle app;
+platform::AppHandle handle_at(const fs::path& data) {
+    platform::AppHandle app;
     app.app_data_dir = data;
     return app;
 }
@@ -45,7 +45,7 @@ TEST(VaultDir, CreatedOnDemandAndStable) {
 }
 
 TEST(VaultDir, Errors) {
-    app::AppHandle unresolved;
+    platform::AppHandle unresolved;
     unresolved.app_data_dir = AppError::message("no home");
     EXPECT_EQ(vault_dir(unresolved).error().display(), "app data dir unavailable: no home");
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "app/logging.h"
-#include "app/panic.h"
+#include "base/logging.h"
+#include "base/panic.h"
 #include "db/font_store.h"
 #include "support/sample_font.h"
 #include "support/process.h"
@@ -65,8 +65,8 @@ TEST(Db, NewCatalogHasTheWholeSchema) {
 }
 
 std::string read_log(const TempDir& dir) {
-    app::flush_logs();
-    std::ifstream in(dir / std::string(app::kLogFileName));
+    base::flush_logs();
+    std::ifstream in(dir / std::string(base::kLogFileName));
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -80,12 +80,12 @@ std::size_t count_of(const std::string& hay, const std::string& needle) {
 
 TEST(Db, MigrationLineOnlyOnFirstOpen) {
     TempDir dir;
-    app::init_logging({.log_dir = dir.path(), .to_stdout = false});
+    base::init_logging({.log_dir = dir.path(), .to_stdout = false});
     open_ok(dir / "zelk.db");
     EXPECT_EQ(count_of(read_log(dir), "migrated catalog schema to version 5"), 1u);
     open_ok(dir / "zelk.db");
     EXPECT_EQ(count_of(read_log(dir), "migrated catalog schema to version 5"), 1u);
-    app::init_logging({.log_dir = {}, .to_stdout = false});
+    base::init_logging({.log_dir = {}, .to_stdout = false});
 }
 
 // The fonts table of the current schema without the columns a catalog of `version` lacks.
@@ -280,7 +280,7 @@ TEST(Db, BindErrorIsReportedByStep) {
     st.bind_int64(5, 1);
     auto row = st.step();
     ASSERT_FALSE(row.ok());
-    EXPECT_EQ(row.error().kind, app::ErrorKind::Database);
+    EXPECT_EQ(row.error().kind, base::ErrorKind::Database);
 }
 
 TEST(Db, PrepareFailureCarriesSqliteMessage) {
@@ -336,13 +336,13 @@ TEST(Db, PanicWhileHoldingTheLockPoisonsIt) {
     EXPECT_THROW(
         {
             auto conn = db->conn();
-            app::panic("boom");
+            base::panic("boom");
         },
-        app::PanicError);
+        base::PanicError);
     try {
         db->conn();
         FAIL() << "expected a panic";
-    } catch (const app::PanicError& e) {
+    } catch (const base::PanicError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("db mutex poisoned", 0), 0u) << e.what();
     }
 }

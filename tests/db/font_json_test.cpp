@@ -75,7 +75,7 @@ TEST(FontJson, AxisReading) {
         if (axis.ok()) {
             EXPECT_EQ(*axis, wght) << c.text;
         } else {
-            EXPECT_EQ(axis.error().kind, app::ErrorKind::Serialization);
+            EXPECT_EQ(axis.error().kind, base::ErrorKind::Serialization);
         }
     }
 }

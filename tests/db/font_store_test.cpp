@@ -141,7 +141,7 @@ TEST_F(FontStore, UnreadableRows) {
     for (const auto& c : cases) {
         auto font = read_with(c.column, c.expr);
         ASSERT_FALSE(font.ok()) << c.column << " = " << c.expr;
-        EXPECT_EQ(font.error().kind, app::ErrorKind::Database) << c.column;
+        EXPECT_EQ(font.error().kind, base::ErrorKind::Database) << c.column;
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(FontStore, TextThatIsNotUtf8IsRefusedAndNothingWritten) {
     auto st = upsert_font(*conn, f);
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().display(), "database error: invalid UTF-8 text in family_name");
-    EXPECT_EQ(get_font_by_id(*conn, f.id).error().kind, app::ErrorKind::FontNotFound);
+    EXPECT_EQ(get_font_by_id(*conn, f.id).error().kind, base::ErrorKind::FontNotFound);
 }
 
 TEST_F(FontStore, PreparedUpsertServesManyRowsPastARefusedOne) {
@@ -233,7 +233,7 @@ TEST_F(FontStore, PreparedUpsertServesManyRowsPastARefusedOne) {
     EXPECT_FALSE(upsert_font(upsert, bad).ok());
     ASSERT_TRUE(upsert_font(upsert, test::sample_font(ids[1])).ok());
     for (const auto& id : ids) EXPECT_EQ(get_font_by_id(*conn, id).value(), test::sample_font(id));
-    EXPECT_EQ(get_font_by_id(*conn, bad.id).error().kind, app::ErrorKind::FontNotFound);
+    EXPECT_EQ(get_font_by_id(*conn, bad.id).error().kind, base::ErrorKind::FontNotFound);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/json.h"
+#include "base/json.h"
 
 namespace zelk::db {
 namespace {
@@ -22,7 +22,7 @@ TEST(JsonWriter, WritesWhatDumpWrites) {
     for (float f : floats) {
         std::string out;
         JsonWriter(out).f32(f);
-        EXPECT_EQ(out, app::json_f32(f).dump()) << f;
+        EXPECT_EQ(out, base::json_f32(f).dump()) << f;
     }
     std::string out;
     JsonWriter w(out);

@@ -105,7 +105,7 @@ TEST_F(FontCacheTest, FailedReadLeavesTheCacheAlone) {
     ASSERT_TRUE(get_font_bytes("a", file("a.ttf", "a")).ok());
     auto failed = get_font_bytes("b", lib.dir / "missing.ttf");
     ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error().kind, app::ErrorKind::Io);
+    EXPECT_EQ(failed.error().kind, base::ErrorKind::Io);
     EXPECT_EQ(cached_count(), 1u);
     EXPECT_FALSE(is_cached("b"));
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "glyph/calligraphy_render.h"
 #include "glyph/calligraphy_trace.h"
 #include "glyph/render_glyph.h"

@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "glyph/calligraphy_trace.h"
 #include "index/font_patch.h"
 #include "support/process.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "glyph/nominal_glyph.h"
 #include "glyph/render_glyph.h"
 #include "index/font_patch.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "index/cmap_table.h"
 #include "index/face_extract.h"
 #include "index/font_patch.h"

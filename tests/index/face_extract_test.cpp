@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "base/sha256.h"
 #include "index/font_file.h"
 #include "index/font_patch.h"
 #include "index/name_table.h"
@@ -28,7 +29,7 @@ db::FontRecord parse_one(const FontBytes& b, const std::string& path = "/fonts/x
 TEST(FaceExtract, StaticFontRecord) {
     auto bytes = read_fixture("static.ttf");
     auto r = parse_one(bytes, "/fonts/Zelk Test.ttf");
-    EXPECT_EQ(r.id, sha256_hex(bytes));
+    EXPECT_EQ(r.id, base::sha256_hex(bytes));
     EXPECT_EQ(r.sha256, r.id);
     EXPECT_EQ(r.path, "/fonts/Zelk Test.ttf");
     EXPECT_EQ(r.family_name, "Zelk Test");
@@ -144,7 +145,7 @@ TEST(FaceExtract, CollectionGivesOneRecordPerFace) {
     auto records = parse(bytes, "/fonts/trio.otf");
     ASSERT_TRUE(records.ok()) << records.error().display();
     ASSERT_EQ(records->size(), 3u);
-    auto digest = sha256_hex(bytes);
+    auto digest = base::sha256_hex(bytes);
     const auto& rs = records.value();
     EXPECT_EQ(rs[0].id, digest);
     EXPECT_EQ(rs[1].id, digest + "#1");
@@ -171,7 +172,7 @@ TEST(FaceExtract, BigCollectionGetsTheSameIdsFromItsWholeBytes) {
     auto expected = parse(small, "/fonts/trio.ttc");
     ASSERT_TRUE(records.ok() && expected.ok());
     ASSERT_EQ(records->size(), 3u);
-    auto digest = sha256_hex(bytes);
+    auto digest = base::sha256_hex(bytes);
     for (std::uint32_t i = 0; i < 3; ++i) {
         const auto& r = records.value()[i];
         EXPECT_EQ(r.id, i == 0 ? digest : digest + "#" + std::to_string(i));
@@ -203,12 +204,6 @@ TEST(FaceExtract, FormatBySignatureThenExtension) {
         Bytes b(reinterpret_cast<const std::uint8_t*>(c.head.data()), c.head.size());
         EXPECT_EQ(detect_format(b, c.path), c.format) << c.path;
     }
-}
-
-TEST(FaceExtract, DigestIsLowerCaseHex) {
-    std::string abc = "abc";
-    Bytes b(reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size());
-    EXPECT_EQ(sha256_hex(b), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(FaceExtract, PathWithInvalidUtf8IsReplaced) {

@@ -14,7 +14,7 @@ FontBytes bytes_of(const std::string& s) { return FontBytes(s.begin(), s.end());
 std::string open_text(const FontBytes& b, std::uint64_t face) {
     auto r = open_face(b, face);
     if (r.ok()) return "tables " + std::to_string(r->tables.size());
-    EXPECT_EQ(r.error().kind, app::ErrorKind::FontParse);
+    EXPECT_EQ(r.error().kind, base::ErrorKind::FontParse);
     return r.error().detail;
 }
 

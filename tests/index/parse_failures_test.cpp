@@ -19,7 +19,7 @@ FontBytes bytes_of(const std::string& s) { return FontBytes(s.begin(), s.end());
 std::string failure_of(const FontBytes& b, const std::string& path = "/f/x.ttf") {
     auto r = parse_font_bytes(b, path);
     if (r.ok()) return "parsed " + std::to_string(r->size()) + " faces";
-    EXPECT_EQ(r.error().kind, app::ErrorKind::FontParse);
+    EXPECT_EQ(r.error().kind, base::ErrorKind::FontParse);
     return r.error().display();
 }
 
@@ -71,7 +71,7 @@ TEST_P(FuzzedFixture, TruncatedAtEveryLength) {
         FontBytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
         auto r = parse_font_bytes(cut, "/f/cut.ttf");
         if (!r.ok()) {
-            EXPECT_EQ(r.error().kind, app::ErrorKind::FontParse);
+            EXPECT_EQ(r.error().kind, base::ErrorKind::FontParse);
         }
     }
 }
@@ -86,7 +86,7 @@ TEST_P(FuzzedFixture, FlippedBytes) {
         for (int i = flips(rng); i > 0; --i) b[pos(rng)] = static_cast<std::uint8_t>(byte(rng));
         auto r = parse_font_bytes(b, "/f/fuzz.ttf");
         if (!r.ok()) {
-            EXPECT_EQ(r.error().kind, app::ErrorKind::FontParse);
+            EXPECT_EQ(r.error().kind, base::ErrorKind::FontParse);
         }
     }
 }
@@ -102,7 +102,7 @@ TEST_P(FuzzedFixture, ExtremeValuesInTables) {
             test::put16(b, at, v);
             auto r = parse_font_bytes(b, "/f/edge.ttf");
             if (!r.ok()) {
-            EXPECT_EQ(r.error().kind, app::ErrorKind::FontParse);
+            EXPECT_EQ(r.error().kind, base::ErrorKind::FontParse);
         }
         }
     }
@@ -117,7 +117,7 @@ TEST(ParseFailures, RealFontCutAndFlipped) {
         std::size_t n = full.size() * step / 200;
         auto r = parse_font_bytes(FontBytes(full.begin(), full.begin() + std::ptrdiff_t(n)), path);
         if (!r.ok()) {
-            EXPECT_EQ(r.error().kind, app::ErrorKind::FontParse);
+            EXPECT_EQ(r.error().kind, base::ErrorKind::FontParse);
         }
     }
     std::mt19937 rng(7);
@@ -129,7 +129,7 @@ TEST(ParseFailures, RealFontCutAndFlipped) {
         for (int i = 0; i < 4; ++i) b[pos(rng)] = static_cast<std::uint8_t>(byte(rng));
         auto r = parse_font_bytes(b, path);
         if (!r.ok()) {
-            EXPECT_EQ(r.error().kind, app::ErrorKind::FontParse);
+            EXPECT_EQ(r.error().kind, base::ErrorKind::FontParse);
         }
     }
 }

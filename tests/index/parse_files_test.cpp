@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -57,7 +57,7 @@ TEST(ParseFiles, RecordsFollowTheFileListWhateverFinishesFirst) {
 TEST(ParseFiles, FailedFilesAreCountedLoggedOnceAndAddNothing) {
     test::TempDir dir;
     test::TempDir logs;
-    app::init_logging({.log_dir = logs.path(), .to_stdout = false});
+    base::init_logging({.log_dir = logs.path(), .to_stdout = false});
     struct Case {
         const char* name;
         const char* content;  // nullptr: the file does not exist
@@ -77,9 +77,9 @@ TEST(ParseFiles, FailedFilesAreCountedLoggedOnceAndAddNothing) {
     EXPECT_EQ(parsed.records.size(), 4u);
     EXPECT_EQ(parsed.failed_files, 4u);
 
-    app::flush_logs();
+    base::flush_logs();
     auto log = read_all(logs / "ZELK.log");
-    app::init_logging({.log_dir = {}, .to_stdout = false});
+    base::init_logging({.log_dir = {}, .to_stdout = false});
     for (const auto& c : cases) {
         std::string line = "[zelk_app_lib::index][WARN] failed to parse " + (dir / c.name).string() + ": ";
         size_t first = log.find(line);

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "index/file_buffer.h"
 #include "index/read_budget.h"
 #include "support/files.h"

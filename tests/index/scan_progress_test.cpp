@@ -24,7 +24,7 @@ struct ThrowingSink final : platform::EventSink {
 };
 
 TEST(ScanProgress, DeliveryFailureIsIgnored) {
-    app::AppHandle app;
+    platform::AppHandle app;
     auto sink = std::make_shared<ThrowingSink>();
     app.events = sink;
     emit_scan_progress(app, ScanProgress{});

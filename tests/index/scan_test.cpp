@@ -10,9 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/command_table.h"
-#include "app/headless.h"
-#include "app/logging.h"
+#include "base/logging.h"
 #include "db/source_store.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -50,15 +48,11 @@ Result<std::vector<db::FontRecord>> fake_parser(std::span<const std::uint8_t> by
 struct ScanFixture : ::testing::Test {
     test::TempDir dir;
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
-    app::AppState state;
+    std::shared_ptr<db::Db> catalog = db::Db::open(dir / "zelk.db").value();
+    platform::AppHandle app{.events = sink};
     fs::path fonts = dir / "fonts";
 
-    void SetUp() override {
-        auto made = app::make_headless_state(dir / "data", sink);
-        ASSERT_TRUE(made.ok()) << made.error().display();
-        state = std::move(made).value();
-    }
-    db::Db& db() { return *state.db; }
+    db::Db& db() { return *catalog; }
     std::int64_t add_source(const fs::path& path, bool recursive) {
         auto guard = db().conn();
         return db::insert_source(*guard, path.string(), recursive).value();
@@ -81,7 +75,7 @@ struct ScanFixture : ::testing::Test {
 };
 
 TEST_F(ScanFixture, NoSourcesStillCommitsAndSendsOneFinalEvent) {
-    auto result = scan_library(db(), state.app, fake_parser);
+    auto result = scan_library(db(), app, fake_parser);
     ASSERT_TRUE(result.ok()) << result.error().display();
     EXPECT_EQ(to_json(result.value()).dump(), R"({"total":0,"added":0,"updated":0,"failed":0})");
     auto events = progress_events();
@@ -93,7 +87,7 @@ TEST_F(ScanFixture, FailedCountsFilesWithoutRecordsEvenBesideACollection) {
     write_file(fonts / "family.ttc", "FACES 3");
     write_file(fonts / "broken.ttf", "not a font");
     add_source(fonts, true);
-    auto result = scan_library(db(), state.app, fake_parser);
+    auto result = scan_library(db(), app, fake_parser);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(to_json(result.value()).dump(), R"({"total":2,"added":3,"updated":0,"failed":1})");
     EXPECT_EQ(font_ids(), (std::vector<std::string>{"family.ttc#0", "family.ttc#1", "family.ttc#2"}));
@@ -107,7 +101,7 @@ TEST_F(ScanFixture, OneEventPerFileThenTheFinalOne) {
         paths.insert(p.string());
     }
     add_source(fonts, false);
-    auto result = scan_library(db(), state.app, fake_parser).value();
+    auto result = scan_library(db(), app, fake_parser).value();
     EXPECT_EQ(result.total, 40u);
     EXPECT_EQ(result.added, 64u);
     EXPECT_EQ(result.failed, 8u);
@@ -136,9 +130,9 @@ TEST_F(ScanFixture, OverlappingSourcesCountTwiceAndRescanReplaces) {
     write_file(fonts / "sub" / "inner.ttf", "FACES 1");
     add_source(fonts, true);
     add_source(fonts / "sub", false);
-    auto first = scan_library(db(), state.app, fake_parser).value();
+    auto first = scan_library(db(), app, fake_parser).value();
     EXPECT_EQ(to_json(first).dump(), R"({"total":3,"added":3,"updated":0,"failed":0})");
-    auto second = scan_library(db(), state.app, fake_parser).value();
+    auto second = scan_library(db(), app, fake_parser).value();
     EXPECT_EQ(to_json(second).dump(), to_json(first).dump());
     EXPECT_EQ(font_ids(), (std::vector<std::string>{"inner.ttf#0", "top.ttf#0"}));
 }
@@ -146,21 +140,21 @@ TEST_F(ScanFixture, OverlappingSourcesCountTwiceAndRescanReplaces) {
 TEST_F(ScanFixture, CatalogIsServedWhileFilesAreParsed) {
     write_file(fonts / "a.ttf", "FACES 1");
     add_source(fonts, true);
-    auto dispatcher = app::build_dispatcher();
-    // The parse waits until another thread has run a catalog command to its end: were the lock
-    // held, that command could not finish and the parse would report it.
+    // The parse waits until another thread has read the catalog: were the lock held, that read
+    // could not finish and the parse would report it.
     bool served = false;
     std::thread other;
     auto blocking_parser = [&](std::span<const std::uint8_t> bytes, const fs::path& path) {
         std::promise<bool> answered;
         auto answer = answered.get_future();
         other = std::thread([&, answered = std::move(answered)]() mutable {
-            answered.set_value(dispatcher.invoke("list_sources", Json::object(), state).ok);
+            auto guard = db().conn();
+            answered.set_value(db::list_sources(*guard).ok());
         });
         served = answer.wait_for(std::chrono::minutes(2)) == std::future_status::ready && answer.get();
         return fake_parser(bytes, path);
     };
-    auto result = scan_library(db(), state.app, blocking_parser);
+    auto result = scan_library(db(), app, blocking_parser);
     other.join();
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(served);
@@ -169,7 +163,7 @@ TEST_F(ScanFixture, CatalogIsServedWhileFilesAreParsed) {
 
 TEST_F(ScanFixture, RecordThatCannotBeWrittenIsLoggedAndTheRestCommitted) {
     test::TempDir logs;
-    app::init_logging({.log_dir = logs.path(), .to_stdout = false});
+    base::init_logging({.log_dir = logs.path(), .to_stdout = false});
     write_file(fonts / "good.ttf", "FACES 1");
     write_file(fonts / "bad.ttf", "FACES 1");
     add_source(fonts, true);
@@ -178,10 +172,10 @@ TEST_F(ScanFixture, RecordThatCannotBeWrittenIsLoggedAndTheRestCommitted) {
         if (records.ok() && path.filename() == "bad.ttf") records->front().family_name = "bad\xff";
         return records;
     };
-    auto result = scan_library(db(), state.app, parser).value();
-    app::flush_logs();
+    auto result = scan_library(db(), app, parser).value();
+    base::flush_logs();
     auto log = read_all(logs / "ZELK.log");
-    app::init_logging({.log_dir = {}, .to_stdout = false});
+    base::init_logging({.log_dir = {}, .to_stdout = false});
     // The reply never counts as stored what was not.
     EXPECT_EQ(result.added, 1u);
     EXPECT_EQ(result.failed, 1u);
@@ -203,7 +197,7 @@ TEST_F(ScanFixture, FailedCommitIsRolledBackAndFailsTheScanWithoutFinalEvent) {
                                "INSERT INTO child (pid) VALUES (42); END;")
                         .ok());
     }
-    auto result = scan_library(db(), state.app, fake_parser);
+    auto result = scan_library(db(), app, fake_parser);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().display(), "database error: FOREIGN KEY constraint failed");
     auto guard = db().conn();

@@ -30,19 +30,6 @@ TEST(TextDecode, MacRoman) {
     EXPECT_EQ(mac_roman_to_utf8(bytes), "A\xC3\x84\xE2\x82\xAC\xEF\xA3\xBF\xCB\x87");
 }
 
-TEST(TextDecode, LossyUtf8) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain", "plain"},
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"\xE2\x82", "\xEF\xBF\xBD"},
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"\xC3\xA9", "\xC3\xA9"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(utf8_lossy(in), out);
-    EXPECT_FALSE(is_valid_utf8("\xC0\x80"));
-    EXPECT_TRUE(is_valid_utf8(std::string("a\0b", 3)));
-}
-
 TEST(TextDecode, WhiteSpaceTrim) {
     EXPECT_EQ(trim_unicode_white_space(" \t\xE3\x80\x80 x y\xC2\xA0\n"), "x y");
     EXPECT_EQ(trim_unicode_white_space_end(std::string(" AB\0", 4)), std::string(" AB\0", 4));

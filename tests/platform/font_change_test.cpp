@@ -60,12 +60,24 @@ TEST(FontChange, AHangingRefreshIsCutOff) {
     EXPECT_EQ(fake.calls(), std::vector<std::string>{"/fonts/slow"});
 }
 
-TEST(FontChange, MissingToolIsIgnored) {
+TEST(FontChange, MissingToolIsIgnoredAndLaterRefreshesStillRun) {
     const char* path = std::getenv("PATH");
     std::string old = path ? path : "";
     setenv("PATH", "/nonexistent", 1);
     broadcast_font_change("/fonts/x");
+    {
+        FontChangeBatch batch;
+        broadcast_font_change("/fonts/y");
+    }
     setenv("PATH", old.c_str(), 1);
+    // Nothing of the failed refreshes is left over: the next ones run, each once.
+    FakeFcCache fake("exit 0");
+    broadcast_font_change("/fonts/x");
+    {
+        FontChangeBatch batch;
+        broadcast_font_change("/fonts/y");
+    }
+    EXPECT_EQ(fake.calls(), (std::vector<std::string>{"/fonts/x", "/fonts/y"}));
 }
 
 }  // namespace

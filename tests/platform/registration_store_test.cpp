@@ -5,7 +5,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "support/font_env.h"
 
 namespace zelk::platform {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/json.h"
+#include "base/json.h"
 #include "support/fake_file_manager.h"
 #include "support/process.h"
 #include "support/session_bus.h"

@@ -111,7 +111,7 @@ TEST(GuardedFetch, SlowServersEndInAnErrorNotAHang) {
     shared_rig().set({.host = kFiles, .path = "/slow/stall", .stall_seconds = 60});
     auto trickle = guarded_fetch(test::HttpsRig::url(kFiles, "/slow/trickle"), shared_rig().transport());
     ASSERT_FALSE(trickle.ok());
-    EXPECT_EQ(trickle.error().kind, app::ErrorKind::Io) << "the status line had arrived: " << trickle.error().display();
+    EXPECT_EQ(trickle.error().kind, base::ErrorKind::Io) << "the status line had arrived: " << trickle.error().display();
     auto stall = guarded_fetch(test::HttpsRig::url(kFiles, "/slow/stall"), shared_rig().transport());
     ASSERT_FALSE(stall.ok());
     EXPECT_TRUE(stall.error().display().starts_with("download failed: ")) << stall.error().display();

@@ -10,7 +10,8 @@
 
 namespace zelk::test {
 
-ProcessResult run_process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+ProcessResult run_process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                          const std::string& stdin_file) {
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
     pid_t pid = fork();
@@ -22,6 +23,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::map<s
         // Only 1 and 2 may reach the child: a daemon it forks must not keep the capture open.
         close(out_pipe[1]);
         close(err_pipe[1]);
+        int in = open(stdin_file.empty() ? "/dev/null" : stdin_file.c_str(), O_RDONLY);
+        if (in < 0) _exit(126);
+        dup2(in, 0);
+        close(in);
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

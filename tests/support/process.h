@@ -12,8 +12,10 @@ struct ProcessResult {
     long peak_rss_kb = 0;  // the child's largest resident set
 };
 
-// Runs a program to its end with extra environment variables, capturing both outputs.
-ProcessResult run_process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {});
+// Runs a program to its end with extra environment variables, capturing both outputs. Its
+// standard input is `stdin_file` when given, else empty.
+ProcessResult run_process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
+                          const std::string& stdin_file = {});
 
 // zelk-cli --data-dir DIR invoke NAME PAYLOAD
 ProcessResult run_cli_invoke(const std::string& data_dir, const std::string& name, const std::string& payload,

@@ -9,7 +9,7 @@
 #include "activation/close.h"
 #include "activation/reactivate.h"
 #include "activation/registry.h"
-#include "app/state.h"
+#include "commands/app_state.h"
 #include "commands/activation_commands.h"
 #include "db/activation_rows.h"
 #include "db/db.h"
@@ -43,7 +43,7 @@ const std::filesystem::path& tiny_fonts() {
 // entry), R only recorded (a row, nothing loaded).
 struct Scene {
     test::FontEnv env;
-    app::AppState state;
+    commands::AppState state;
     commands::Dispatcher dispatcher;
     std::map<std::string, std::string> ids;  // family letter -> font id
     int shows = 0, refreshes = 0;
@@ -69,7 +69,7 @@ struct Scene {
             ids[letter] = id;
         }
         activate("E", "permanent");
-        activation::deactivate_on_close_requested(state);
+        activation::deactivate_on_close_requested(state.registry.get());
         state.registry = activation::reactivate_temporary(*state.db);
         activate("T", "temporary");
         activate("P", "permanent");

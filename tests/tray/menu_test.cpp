@@ -14,14 +14,14 @@
 namespace zelk::tray {
 namespace {
 
-using platform::TrayMenu;
-using platform::TrayMenuItem;
+using tray::TrayMenu;
+using tray::TrayMenuItem;
 using Kind = TrayMenuItem::Kind;
 
 }  // namespace
 }  // namespace zelk::tray
 
-namespace zelk::platform {
+namespace zelk::tray {
 // Failures show the menu as text: "text#id" per entry, "-" for a separator, "(disabled)".
 void PrintTo(const TrayMenuItem& item, std::ostream* os) {
     if (item.kind == TrayMenuItem::Kind::Separator) {
@@ -31,7 +31,7 @@ void PrintTo(const TrayMenuItem& item, std::ostream* os) {
     *os << item.text << "#" << item.id << (item.enabled ? "" : "(disabled)");
     if (item.kind == TrayMenuItem::Kind::Submenu) ::testing::internal::UniversalPrint(item.items, os);
 }
-}  // namespace zelk::platform
+}  // namespace zelk::tray
 
 namespace zelk::tray {
 namespace {

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "commands/app_state.h"
 
 namespace zelk::tray {
 namespace {
 
 TEST(TrayRefresh, CallsTheInstalledHookOnly) {
-    app::AppState state;
+    commands::AppState state;
     refresh_menu(state);  // no tray: nothing happens
     int calls = 0;
-    set_refresh_hook([&](app::AppState& s) {
+    set_refresh_hook([&](commands::AppState& s) {
         EXPECT_EQ(&s, &state);
         ++calls;
     });

@@ -1,6 +1,6 @@
 #include "commands/marketplace/download_files.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "platform/atomic_file.h"
 #include "security/guarded_fetch.h"
 
@@ -16,7 +16,7 @@ Result<std::uint64_t> download_files_to_dir(const std::filesystem::path& dest_di
     for (const auto& target : targets) {
         auto body = security::guarded_fetch(target.url, transport);
         if (!body.ok()) {
-            app::log_debug(kLogTarget, "skipping {} ({}): {}", target.file_name, target.url, body.error().display());
+            base::log_debug(kLogTarget, "skipping {} ({}): {}", target.file_name, target.url, body.error().display());
             continue;
         }
         std::string_view bytes(reinterpret_cast<const char*>(body->data()), body->size());

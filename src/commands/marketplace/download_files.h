@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/error.h"
+#include "base/error.h"
 #include "commands/marketplace/install_types.h"
 #include "security/https_client.h"
 

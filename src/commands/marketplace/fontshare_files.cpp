@@ -1,10 +1,10 @@
 #include <fmt/format.h>
 
-#include "app/bounded_json.h"
-#include "app/logging.h"
+#include "base/bounded_json.h"
+#include "base/logging.h"
 #include "commands/marketplace/file_names.h"
 #include "commands/marketplace/source_files.h"
-#include "db/utf8.h"
+#include "base/utf8.h"
 #include "security/guarded_fetch.h"
 #include "security/service_hosts.h"
 
@@ -26,7 +26,7 @@ std::int64_t style_weight(const nlohmann::json& style) {
 
 Result<std::vector<DownloadTarget>> fontshare_targets(std::string_view body, std::string_view family,
                                                       bool log_missing_files) {
-    auto parsed = app::parse_json_bounded<nlohmann::json>(db::lossy_utf8(body));
+    auto parsed = base::parse_json_bounded<nlohmann::json>(base::lossy_utf8(body));
     if (!parsed.ok()) return AppError::message("fontshare parse failed: " + parsed.error().detail);
     const auto& doc = parsed.value();
     const nlohmann::json* styles = nullptr;
@@ -44,7 +44,7 @@ Result<std::vector<DownloadTarget>> fontshare_targets(std::string_view body, std
         const auto& style = (*styles)[i];
         auto file = style.is_object() ? style.find("file") : style.end();
         if (!style.is_object() || file == style.end() || !file->is_string()) {
-            if (log_missing_files) app::log_debug(kLogTarget, "fontshare style {} for {} has no file url", i, family);
+            if (log_missing_files) base::log_debug(kLogTarget, "fontshare style {} for {} has no file url", i, family);
             continue;
         }
         std::string url = file->get<std::string>();

@@ -1,8 +1,8 @@
-#include "app/bounded_json.h"
-#include "app/logging.h"
+#include "base/bounded_json.h"
+#include "base/logging.h"
 #include "commands/marketplace/file_names.h"
 #include "commands/marketplace/source_files.h"
-#include "db/utf8.h"
+#include "base/utf8.h"
 #include "security/guarded_fetch.h"
 #include "security/service_hosts.h"
 
@@ -18,7 +18,7 @@ struct FontsourceFiles {
 FontsourceFiles read_metadata(const std::vector<std::uint8_t>& body) {
     FontsourceFiles files;
     std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-    auto parsed = app::parse_json_bounded<nlohmann::json>(db::lossy_utf8(text));
+    auto parsed = base::parse_json_bounded<nlohmann::json>(base::lossy_utf8(text));
     if (!parsed.ok() || !parsed->is_object()) return files;
     const auto& doc = parsed.value();
     if (auto w = doc.find("weights"); w != doc.end() && w->is_array()) {
@@ -43,7 +43,7 @@ std::vector<DownloadTarget> fontsource_file_list(std::string_view id, std::strin
     if (body.ok()) {
         files = read_metadata(body.value());
     } else {
-        app::log_debug(kLogTarget, "fontsource metadata for {} failed: {}", id, body.error().display());
+        base::log_debug(kLogTarget, "fontsource metadata for {} failed: {}", id, body.error().display());
     }
     if (files.weights.empty()) files.weights = {400};
     std::string cdn = security::https_origin(security::Service::FontsourceFiles) + "/fontsource/fonts/" + std::string(id);

@@ -4,7 +4,7 @@
 
 #include "commands/marketplace/file_names.h"
 #include "commands/marketplace/source_files.h"
-#include "db/utf8.h"
+#include "base/utf8.h"
 #include "security/guarded_fetch.h"
 #include "security/service_hosts.h"
 
@@ -68,7 +68,7 @@ Result<std::vector<DownloadTarget>> google_css_file_list(std::string_view family
     std::string url = security::https_origin(security::Service::GoogleFontsCss) + "/css2?family=" + query_family +
                       ":wght@100;200;300;400;500;600;700;800;900";
     ZELK_TRY(auto body, security::guarded_fetch(url, transport));
-    std::string css = db::lossy_utf8(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    std::string css = base::lossy_utf8(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
     auto targets = google_css_targets(css, file_safe_family(family));
     if (targets.empty()) return AppError::message(fmt::format("google: could not resolve any weights for {}", family));
     return targets;

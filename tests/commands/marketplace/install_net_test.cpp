@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "commands/marketplace/batch_item.h"
 #include "commands/marketplace/download_files.h"
 #include "commands/marketplace/source_files.h"
@@ -24,10 +24,10 @@ constexpr const char* kShare = "api.fontshare.com";
 // Debug records of one test, read back from its own log file.
 class DebugLog {
 public:
-    DebugLog() { app::init_logging({.log_dir = dir_.path(), .to_stdout = false, .level = app::LogLevel::Debug}); }
-    ~DebugLog() { app::init_logging({.log_dir = {}, .to_stdout = false}); }
+    DebugLog() { base::init_logging({.log_dir = dir_.path(), .to_stdout = false, .level = base::LogLevel::Debug}); }
+    ~DebugLog() { base::init_logging({.log_dir = {}, .to_stdout = false}); }
     std::string text() {
-        app::flush_logs();
+        base::flush_logs();
         return test::read_all(dir_ / "ZELK.log");
     }
 
@@ -144,7 +144,7 @@ TEST(DownloadFilesToDir, SkipsAreDebugRecordsAndAFailedWriteStopsAtOnce) {
                                         {"https://fonts.gstatic.com/dl2/a.ttf", "X-900.ttf"}},
                                        shared_rig().transport());
     ASSERT_FALSE(count.ok());
-    EXPECT_EQ(count.error().kind, app::ErrorKind::Io) << count.error().display();
+    EXPECT_EQ(count.error().kind, base::ErrorKind::Io) << count.error().display();
     EXPECT_EQ(folder_listing(dir.path()), (std::vector<std::string>{"X-400.ttf", "X-700.ttf"}));
     EXPECT_EQ(test::read_all(dir / "X-400.ttf"), "AAAA");
     EXPECT_NE(log.text().find("skipping X-100.ttf (https://fonts.gstatic.com/dl2/missing.ttf): download failed: "

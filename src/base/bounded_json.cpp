@@ -1,0 +1,61 @@
+#include "base/bounded_json.h"
+
+#include <cerrno>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "base/utf8.h"
+
+namespace zelk::base {
+namespace {
+
+// Thrown from the parser callback only; caught below and never leaves this file.
+struct TooDeep {};
+
+}  // namespace
+
+Result<std::string> read_utf8_file(const std::filesystem::path& path, std::uintmax_t max_bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return AppError::io_errno(errno ? errno : ENOENT);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return AppError::io_errno(EISDIR);
+    std::string text;
+    // Read in slices so a file that grows while being read still cannot pass the bound.
+    char buf[1 << 16];
+    while (in) {
+        in.read(buf, sizeof buf);
+        text.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > max_bytes) {
+            return AppError::io(fmt::format("file is larger than {} bytes", max_bytes));
+        }
+    }
+    if (in.bad()) return AppError::io_errno(errno ? errno : EIO);
+    if (!base::is_valid_utf8(text)) return AppError::io("stream did not contain valid UTF-8");
+    return text;
+}
+
+template <typename J>
+Result<J> parse_json_bounded(std::string_view text, std::size_t max_depth) {
+    // The callback sees every container as it opens; stopping there keeps both the parse and
+    // the later destruction of the partial tree shallow.
+    auto guard = [max_depth](int depth, typename J::parse_event_t event, J&) {
+        if ((event == J::parse_event_t::object_start || event == J::parse_event_t::array_start) &&
+            static_cast<std::size_t>(depth) >= max_depth) {
+            throw TooDeep{};
+        }
+        return true;
+    };
+    try {
+        return J::parse(text, guard);
+    } catch (const TooDeep&) {
+        return AppError::serialization(fmt::format("recursion limit exceeded: nesting deeper than {} levels", max_depth));
+    } catch (const typename J::exception& e) {
+        return AppError::serialization(e.what());
+    }
+}
+
+template Result<nlohmann::json> parse_json_bounded<nlohmann::json>(std::string_view, std::size_t);
+template Result<Json> parse_json_bounded<Json>(std::string_view, std::size_t);
+
+}  // namespace zelk::base

@@ -1,0 +1,27 @@
+#pragma once
+// Reading JSON documents that come from outside: size and nesting are bounded, so a hostile or
+// broken file gives an error text instead of exhausting memory or the stack.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+#include "base/json.h"
+
+namespace zelk::base {
+
+inline constexpr std::size_t kMaxJsonDepth = 128;
+
+// The whole file as text. Io errors: cannot open or read, larger than `max_bytes`, not UTF-8.
+Result<std::string> read_utf8_file(const std::filesystem::path& path, std::uintmax_t max_bytes);
+
+// One JSON value; objects and arrays nested deeper than `max_depth` are a serialization error,
+// as is any syntax error. With nlohmann::json object keys come back sorted by their bytes, with
+// zelk::Json in document order. Instantiated for those two types.
+template <typename J = nlohmann::json>
+Result<J> parse_json_bounded(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
+
+}  // namespace zelk::base

@@ -1,0 +1,163 @@
+#include "shell/asset_protocol.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+
+#include "base/identity.h"
+#include "base/logging.h"
+#include "base/text_case.h"
+
+namespace zelk::shell {
+namespace fs = std::filesystem;
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+struct ByteRange {
+    std::uintmax_t first = 0, last = 0;
+};
+
+std::optional<std::uintmax_t> parse_number(std::string_view s) {
+    std::uintmax_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
+    return v;
+}
+
+// One "bytes=" range against a file of `size` bytes. nullopt: ignore the header (serve it all);
+// a range with first > last: unsatisfiable.
+std::optional<ByteRange> parse_range(std::string_view header, std::uintmax_t size) {
+    constexpr std::string_view prefix = "bytes=";
+    if (header.substr(0, prefix.size()) != prefix) return std::nullopt;
+    header.remove_prefix(prefix.size());
+    if (header.find(',') != std::string_view::npos) return std::nullopt;
+    auto dash = header.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    auto first = header.substr(0, dash), last = header.substr(dash + 1);
+    if (first.empty()) {
+        auto suffix = parse_number(last);
+        if (!suffix) return std::nullopt;
+        if (*suffix == 0 || size == 0) return ByteRange{1, 0};
+        return ByteRange{size - std::min(*suffix, size), size - 1};
+    }
+    auto a = parse_number(first);
+    if (!a) return std::nullopt;
+    if (*a >= size) return ByteRange{1, 0};
+    if (last.empty()) return ByteRange{*a, size - 1};
+    auto b = parse_number(last);
+    if (!b || *b < *a) return std::nullopt;
+    return ByteRange{*a, std::min(*b, size - 1)};
+}
+
+AssetResponse status_only(int status, std::string text) {
+    return {status, "text/plain", std::move(text), {}};
+}
+
+}  // namespace
+
+std::optional<std::string> percent_decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        char c = static_cast<char>(hi * 16 + lo);
+        if (c == '\0') return std::nullopt;
+        out += c;
+        i += 2;
+    }
+    return out;
+}
+
+std::optional<fs::path> asset_url_path(std::string_view url) {
+    const std::string prefix = std::string(kAssetScheme) + "://localhost/";
+    if (url.substr(0, prefix.size()) != prefix) return std::nullopt;
+    url.remove_prefix(prefix.size());
+    url = url.substr(0, url.find_first_of("?#"));
+    auto decoded = percent_decode(url);
+    if (!decoded || decoded->empty()) return std::nullopt;
+    // Both forms reach here: the whole path as one encoded segment, or a plain path.
+    std::string text = decoded->front() == '/' ? *decoded : "/" + *decoded;
+    fs::path path(text);
+    if (!path.is_absolute()) return std::nullopt;
+    for (const auto& part : path)
+        if (part == "..") return std::nullopt;
+    return path;
+}
+
+void grant_scope_patterns(platform::AssetScope& scope, const std::vector<std::string>& patterns,
+                          const std::map<std::string, fs::path>& base_folders) {
+    for (const auto& pattern : patterns) {
+        std::string text = pattern;
+        if (text.ends_with("/*")) text.resize(text.size() - 2);
+        if (!text.empty() && text.front() == '$') {
+            auto slash = text.find('/');
+            auto it = base_folders.find(text.substr(0, slash));
+            if (it == base_folders.end() || it->second.empty()) continue;
+            text = (it->second / (slash == std::string::npos ? "" : text.substr(slash + 1))).string();
+        }
+        scope.allow_directory(text, false);
+    }
+}
+
+std::string_view font_content_type(const fs::path& path) {
+    std::string ext = base::ascii_lower(path.extension().string());
+    if (ext == ".ttf") return "font/ttf";
+    if (ext == ".otf") return "font/otf";
+    if (ext == ".ttc") return "font/collection";
+    if (ext == ".woff") return "font/woff";
+    if (ext == ".woff2") return "font/woff2";
+    if (ext == ".png") return "image/png";
+    if (ext == ".svg") return "image/svg+xml";
+    return "application/octet-stream";
+}
+
+AssetResponse serve_asset(std::string_view url, std::optional<std::string_view> range_header,
+                          const platform::AssetScope& scope) {
+    auto path = asset_url_path(url);
+    if (!path || !scope.is_allowed(*path)) {
+        std::string shown = path ? path->string() : std::string(url);
+        base::log_warn(base::kAppTarget, "asset protocol not configured to allow the path: {}", shown);
+        return status_only(403, "forbidden");
+    }
+    // Judge and read the file where it really is, so a link cannot lead out of the scope.
+    std::error_code ec;
+    fs::path real = fs::canonical(*path, ec);
+    if (ec || !fs::is_regular_file(real, ec)) return status_only(404, "not found");
+    auto size = fs::file_size(real, ec);
+    if (ec) return status_only(404, "not found");
+    std::ifstream in(real, std::ios::binary);
+    if (!in) return status_only(404, "not found");
+
+    AssetResponse r{200, std::string(font_content_type(real)), {}, {{"Accept-Ranges", "bytes"}}};
+    ByteRange span{0, size ? size - 1 : 0};
+    auto range = range_header ? parse_range(*range_header, size) : std::nullopt;
+    if (range) {
+        if (range->first > range->last) {
+            return {416, "text/plain", "range not satisfiable", {{"Content-Range", "bytes */" + std::to_string(size)}}};
+        }
+        span = *range;
+        r.status = 206;
+        r.headers.emplace_back("Content-Range", "bytes " + std::to_string(span.first) + "-" +
+                                                    std::to_string(span.last) + "/" + std::to_string(size));
+    }
+    std::uintmax_t length = size == 0 ? 0 : span.last - span.first + 1;
+    r.body.resize(length);
+    in.seekg(static_cast<std::streamoff>(span.first));
+    in.read(r.body.data(), static_cast<std::streamsize>(length));
+    if (static_cast<std::uintmax_t>(in.gcount()) != length) return status_only(500, "read failed");
+    return r;
+}
+
+}  // namespace zelk::shell

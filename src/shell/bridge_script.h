@@ -1,0 +1,23 @@
+#pragma once
+// The page script injected before any page script of the app origin runs: the bridge object
+// `window.__ZELK__`, the event registry the native side dispatches into, and drag regions.
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+
+namespace zelk::shell {
+
+// Name of the script message handler the bridge posts to.
+inline constexpr const char* kBridgeHandlerName = "zelk";
+
+std::string_view bridge_script();
+
+// The script that delivers one native event to the page's listeners.
+std::string event_dispatch_script(std::string_view event, const Json& payload);
+
+// The reply the bridge resolves or rejects with, as the JSON text handed back to the page.
+std::string bridge_reply_ok(const std::string& value_json);
+std::string bridge_reply_error(const std::string& error_text);
+
+}  // namespace zelk::shell

@@ -1,0 +1,58 @@
+#pragma once
+// What the shell's parts share; only for src/platform/gtk_*.cpp and shell_plugins.cpp.
+#include <functional>
+#include <memory>
+
+#include <gtk/gtk.h>
+#include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/gtk_shell.h"
+#include "shell/webview_events.h"
+
+namespace zelk::shell {
+
+struct Shell {
+    const shell::AppContext& context;
+    commands::AppState& state;
+    const commands::Dispatcher& dispatcher;
+    ShellCallbacks callbacks;
+    ShellOptions options;
+
+    GtkApplication* app = nullptr;
+    GtkWindow* window = nullptr;
+    GtkWidget* frame = nullptr;  // holds the resize edges around the view
+    WebKitWebView* view = nullptr;
+    WebKitWebContext* web_context = nullptr;
+    WebKitUserContentManager* content_manager = nullptr;
+    JSCContext* js = nullptr;  // builds reply values for the bridge
+    std::shared_ptr<WebViewEvents> events;
+
+    tbb::task_arena workers;
+    tbb::task_group work;
+    int next_listener_id = 1;
+    int last_width = 0, last_height = 0;
+    int exit_code = 0;
+    bool restart_requested = false;
+
+    Shell(const shell::AppContext& c, commands::AppState& s, const commands::Dispatcher& d, ShellCallbacks cb,
+          ShellOptions o)
+        : context(c), state(s), dispatcher(d), callbacks(std::move(cb)), options(o) {}
+    ~Shell();
+};
+
+// Answers one shell or plug-in call; `done` runs exactly once, on the main thread.
+using PluginDone = std::function<void(Result<Json>)>;
+void run_plugin_command(Shell& shell, const std::string& module, const std::string& command, const Json& args,
+                        PluginDone done);
+
+// Window pieces (gtk_window.cpp).
+void create_main_window(Shell& shell);
+void save_main_window_state(Shell& shell);
+
+// Web view pieces (gtk_webview.cpp).
+void create_web_context(Shell& shell);
+GtkWidget* create_web_view(Shell& shell);
+
+}  // namespace zelk::shell

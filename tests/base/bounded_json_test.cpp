@@ -1,0 +1,86 @@
+#include "base/bounded_json.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+namespace zelk::base {
+namespace {
+using zelk::test::write_file;
+
+std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string nested_objects(std::size_t depth) {
+    std::string s;
+    for (std::size_t i = 0; i < depth; ++i) s += "{\"a\":";
+    s += "1";
+    s += std::string(depth, '}');
+    return s;
+}
+
+TEST(ParseJsonBounded, DeepNestingIsAnErrorNotACrash) {
+    for (const auto& text : {nested_arrays(100000), nested_objects(100000), nested_arrays(129),
+                             std::string(100000, '[')}) {
+        auto r = parse_json_bounded(text);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, ErrorKind::Serialization);
+        EXPECT_EQ(r.error().display().rfind("serialization error: recursion limit exceeded", 0), 0u)
+            << r.error().display();
+    }
+}
+
+TEST(ParseJsonBounded, NestingUpToTheLimitParses) {
+    auto r = parse_json_bounded(nested_arrays(kMaxJsonDepth));
+    ASSERT_TRUE(r.ok()) << r.error().display();
+    EXPECT_TRUE(parse_json_bounded(nested_objects(kMaxJsonDepth)).ok());
+}
+
+TEST(ParseJsonBounded, SyntaxErrorsCarryTheReadersMessage) {
+    for (const char* text : {"", "{", "[1,]", "{\"a\" 1}", "1 2", "\"\\ud800\""}) {
+        auto r = parse_json_bounded(text);
+        ASSERT_FALSE(r.ok()) << text;
+        EXPECT_EQ(r.error().display().rfind("serialization error: [json.exception.parse_error", 0), 0u)
+            << r.error().display();
+    }
+}
+
+TEST(ParseJsonBounded, KeysComeBackInByteOrder) {
+    auto r = parse_json_bounded(R"({"b":1,"\u00e9":2,"B":3,"a":4})");
+    ASSERT_TRUE(r.ok());
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : r->items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"B", "a", "b", "\xc3\xa9"}));
+}
+
+TEST(ReadUtf8File, ErrorsAndBounds) {
+    test::TempDir dir;
+    write_file(dir / "ok.json", "{\"x\": \"\xc3\xa9\"}");
+    write_file(dir / "latin1.json", "{\"x\": \"\xe9\"}");
+    write_file(dir / "big.json", std::string(1025, ' '));
+
+    auto ok = read_utf8_file(dir / "ok.json", 1024);
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(*ok, "{\"x\": \"\xc3\xa9\"}");
+
+    struct Case {
+        const char* file;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"missing.json", "io error: No such file or directory (os error 2)"},
+        {"latin1.json", "io error: stream did not contain valid UTF-8"},
+        {"big.json", "io error: file is larger than 1024 bytes"},
+        {"", "io error: Is a directory (os error 21)"},
+    };
+    for (const auto& c : cases) {
+        auto r = read_utf8_file(dir.path() / c.file, 1024);
+        ASSERT_FALSE(r.ok()) << c.file;
+        EXPECT_EQ(r.error().display(), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace zelk::base

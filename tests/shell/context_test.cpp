@@ -1,0 +1,76 @@
+#include "shell/context.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include "base/panic.h"
+
+namespace zelk::shell {
+namespace {
+
+TEST(Context, IdentityAndWindow) {
+    AssetTable assets;
+    auto ctx = build_context_on_large_stack([&] { return build_context(assets); });
+    ASSERT_TRUE(ctx);
+    EXPECT_EQ(ctx->assets, &assets);
+    EXPECT_EQ(ctx->settings.product_name, "ZELK");
+    EXPECT_EQ(ctx->settings.identifier, "com.zelk.ombrix");
+    EXPECT_EQ(ctx->package.version.text(), "1.1.0");
+    EXPECT_EQ(ctx->package.description.size(), 56u);
+    ASSERT_EQ(ctx->settings.windows.size(), 1u);
+    const auto& w = ctx->main_window();
+    EXPECT_EQ(w.label, "main");
+    EXPECT_EQ(w.title, "ZELK");
+    EXPECT_EQ(w.width, 1440);
+    EXPECT_EQ(w.height, 900);
+    EXPECT_EQ(w.min_width, 1024);
+    EXPECT_EQ(w.min_height, 680);
+    EXPECT_TRUE(w.center);
+    EXPECT_FALSE(w.decorations);
+    EXPECT_EQ(ctx->default_window_icon.size(), 4096u);
+}
+
+TEST(Context, SecurityAndPlugins) {
+    AssetTable assets;
+    auto ctx = build_context(assets);
+    const auto& policy = ctx.settings.security.content_security_policy;
+    size_t directives = 1;
+    for (char c : policy) directives += c == ';';
+    EXPECT_EQ(directives, 10u);
+    EXPECT_EQ(policy.rfind("form-action 'self'"), policy.size() - 18);
+    EXPECT_EQ(ctx.settings.security.asset_scope.size(), 9u);
+    const auto& updater = ctx.settings.plugins.at("updater");
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : updater.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"active", "dialog", "endpoints", "pubkey"}));
+    EXPECT_TRUE(updater["endpoints"][0].get<std::string>().starts_with("https://"));
+    EXPECT_TRUE(updater["endpoints"][0].get<std::string>().ends_with("/api/latest.json"));
+    EXPECT_EQ(updater["pubkey"].get<std::string>().size(), 152u);
+}
+
+TEST(Context, BuiltOnAnEightMebibyteStack) {
+    size_t stack = 0;
+    auto ctx = build_context_on_large_stack([&] {
+        pthread_attr_t attr;
+        pthread_getattr_np(pthread_self(), &attr);
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_destroy(&attr);
+        return AppContext{};
+    });
+    EXPECT_TRUE(ctx);
+    EXPECT_GE(stack, 8u * 1024 * 1024);
+}
+
+TEST(Context, PanickingBuilderGivesNothing) {
+    EXPECT_FALSE(build_context_on_large_stack([]() -> AppContext { base::panic("constant did not parse"); }));
+    EXPECT_FALSE(build_context_on_large_stack([]() -> AppContext { throw 42; }));
+}
+
+TEST(Context, VersionTextMustParse) {
+    EXPECT_EQ(parse_semver("10.2.33").text(), "10.2.33");
+    EXPECT_THROW(parse_semver("1.1"), base::PanicError);
+    EXPECT_THROW(parse_semver("1.1.0-beta"), base::PanicError);
+}
+
+}  // namespace
+}  // namespace zelk::shell
