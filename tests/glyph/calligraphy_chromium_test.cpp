@@ -88,9 +88,9 @@ TEST(CalligraphyChromium, ShotsOfAWithEachNib) {
     fs::create_directories(artifacts);
     const auto bytes = read_file(kFont);
     const std::pair<const char*, NibSpec> nibs[] = {
-        {"circular", CircularNib{60}},
-        {"brush", EllipticalNib{160, 40, 30}},
-        {"chisel", RectangularNib{220, 20, 45}},
+        {"circular", CircularNib{40}},
+        {"brush", EllipticalNib{100, 25, 30}},
+        {"chisel", RectangularNib{120, 12, 45}},
     };
     test::TempDir dir;
     Json jobs = Json::array();
