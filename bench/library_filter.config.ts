@@ -2,11 +2,11 @@
 // Debian's chromium). From frontend/: node node_modules/vitest/vitest.mjs run --config ../bench/library_filter.config.ts
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { defineConfig } from 'vitest/config';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-export default defineConfig({
+// A plain object: vitest's own helpers resolve from frontend/, not from here.
+export default {
   root: path.join(here, '../frontend'),
   test: {
     dir: here,
@@ -16,4 +16,4 @@ export default defineConfig({
     testTimeout: 600_000,
     hookTimeout: 300_000
   }
-});
+};
