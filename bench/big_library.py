@@ -61,6 +61,10 @@ def font_files(library):
     return sorted(out)
 
 
+def load_average():
+    return " ".join(f"{x:.1f}" for x in os.getloadavg()) + f" on {os.cpu_count()} cores"
+
+
 def warm(files):
     for path in files:
         with open(path, "rb") as f:
@@ -145,7 +149,7 @@ def main():
     files = font_files(library)
     if not files:
         sys.exit(f"no files in {library}; make them with bench/make_big_library.py")
-    print(f"{len(files)} files in {library}", flush=True)
+    print(f"{len(files)} files in {library}; load average {load_average()}", flush=True)
     warm(files)
     keep = tempfile.mkdtemp(prefix="zelk-big-bench-")
     try:
@@ -156,6 +160,8 @@ def main():
             bench_paint(args.app, args.cli, data, args.paint_runs, keep)
     finally:
         shutil.rmtree(keep, ignore_errors=True)
+    # Both sides of each ratio ran under the same load, but a busy machine stretches them unevenly.
+    print(f"load average at the end {load_average()}", flush=True)
 
 
 if __name__ == "__main__":

@@ -39,7 +39,8 @@ struct ParsedFiles {
 // Parses every path on the pool; a file that cannot be read or parsed (or is larger than
 // kMaxFontFileBytes) is logged once and adds nothing. At most one file's bytes per pool thread
 // are in memory at a time, all of them together within scan_read_budget(), in a buffer each
-// worker reuses, trims after a big file and frees when the list is done.
+// worker reuses, trims after a big file and frees when the list is done. A scan writes as it
+// parses instead (parse_and_write).
 ParsedFiles parse_files(const std::vector<fs::path>& paths, const FaceParser& parser,
                         const BeforeParse& before_parse = {});
 

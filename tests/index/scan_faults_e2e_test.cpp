@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "base/json.h"
+#include "db/db.h"
 #include "index/file_buffer.h"
 #include "index/read_budget.h"
 #include "support/files.h"
@@ -90,6 +95,92 @@ TEST(ScanFaults, AReadOnlyCatalogFailsTheScanWithItsCause) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(ScanSetup::error_line(r), "database error: attempt to write a readonly database");
     EXPECT_EQ(s.stored_fonts(), 2);
+}
+
+// zelk-cli running in the background, its standard error read line by line as it comes.
+struct RunningCli {
+    pid_t pid = -1;
+    FILE* err = nullptr;
+
+    RunningCli(const ScanSetup& s, const std::string& name) {
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(pipe_fds[1], 2);
+            close(pipe_fds[0]);
+            close(pipe_fds[1]);
+            int null_fd = ::open("/dev/null", O_RDWR);
+            dup2(null_fd, 0);
+            dup2(null_fd, 1);
+            for (const auto& [k, v] : s.env) setenv(k.c_str(), v.c_str(), 1);
+            execl(ZELK_CLI_PATH, ZELK_CLI_PATH, "--data-dir", s.data.c_str(), "invoke", name.c_str(), "{}", nullptr);
+            _exit(127);
+        }
+        close(pipe_fds[1]);
+        err = fdopen(pipe_fds[0], "r");
+    }
+    ~RunningCli() {
+        if (pid > 0) waitpid(pid, nullptr, 0);
+        if (err) fclose(err);
+    }
+    // The next line without its break; false at the end of the output.
+    bool next_line(std::string& line) {
+        line.clear();
+        for (int c; (c = fgetc(err)) != EOF;) {
+            if (c == '\n') return true;
+            line.push_back(static_cast<char>(c));
+        }
+        return !line.empty();
+    }
+};
+
+std::string integrity(const fs::path& catalog) {
+    auto db = db::Db::open(catalog);
+    if (!db.ok()) return db.error().display();
+    auto guard = db.value()->conn();
+    auto st = guard->prepare("PRAGMA integrity_check");
+    if (!st.ok()) return st.error().display();
+    return st->step().value() ? st->column_text(0) : "no answer";
+}
+
+// The writer is well into the scan's one transaction when the process dies: what it wrote
+// never becomes visible, and the next scan runs as if nothing had happened.
+TEST(ScanFaults, AScanKilledWhileWritingLeavesTheCatalogAsBefore) {
+    ScanSetup s;
+    ASSERT_EQ(s.ok("add_source", {{"path", s.distinct_fonts("first", 3).string()}, {"recursive", true}}), 1);
+    s.ok("add_source", {{"path", s.distinct_fonts("many", 0).string()}, {"recursive", true}});
+    s.distinct_fonts("many", 4000);
+
+    RunningCli cli(s, "scan_library");
+    ASSERT_GT(cli.pid, 0);
+    ASSERT_NE(cli.err, nullptr);
+    // A parse this far ahead means earlier files were handed to the writer already, and the
+    // commit waits for every file.
+    const std::string deep = R"("scanned":3500,)";
+    std::string line;
+    bool killed = false;
+    bool finished = false;
+    while (cli.next_line(line)) {
+        if (!killed && line.find(deep) != std::string::npos) {
+            ASSERT_EQ(kill(cli.pid, SIGKILL), 0);
+            killed = true;
+        }
+        finished = finished || line.find(R"("currentPath":"")") != std::string::npos;
+    }
+    ASSERT_TRUE(killed) << "the scan never got that far: " << line;
+    int status = 0;
+    ASSERT_EQ(waitpid(cli.pid, &status, 0), cli.pid);
+    cli.pid = -1;
+    ASSERT_TRUE(WIFSIGNALED(status) || finished);
+
+    EXPECT_EQ(integrity(s.data / "zelk.db"), "ok");
+    // Only a scan that ended before the signal arrived may have stored its rows; the first
+    // three fonts are among the 4000 (same bytes, same ids).
+    EXPECT_EQ(s.stored_fonts(), finished ? 4000 : 3);
+    EXPECT_EQ(s.ok("scan_library")["added"], 4003);
+    EXPECT_EQ(s.stored_fonts(), 4000);
+    EXPECT_EQ(integrity(s.data / "zelk.db"), "ok");
 }
 
 void sparse_file(const fs::path& path, off_t size) {

@@ -12,6 +12,8 @@
 
 #include "base/logging.h"
 #include "db/source_store.h"
+#include "index/font_files.h"
+#include "index/parse_pipeline.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -60,6 +62,13 @@ struct ScanFixture : ::testing::Test {
     std::vector<std::string> font_ids() {
         auto guard = db().conn();
         auto st = guard->prepare("SELECT id FROM fonts ORDER BY id").value();
+        std::vector<std::string> ids;
+        while (st.step().value()) ids.push_back(st.column_text(0));
+        return ids;
+    }
+    std::vector<std::string> font_ids_in_write_order() {
+        auto guard = db().conn();
+        auto st = guard->prepare("SELECT id FROM fonts ORDER BY rowid").value();
         std::vector<std::string> ids;
         while (st.step().value()) ids.push_back(st.column_text(0));
         return ids;
@@ -206,6 +215,51 @@ TEST_F(ScanFixture, FailedCommitIsRolledBackAndFailsTheScanWithoutFinalEvent) {
     ASSERT_TRUE(count.step().value());
     EXPECT_EQ(count.column_int64(0), 0);
     for (const auto& e : progress_events()) EXPECT_NE(e["currentPath"], "");
+}
+
+// Ids as a write of `paths` one after the other leaves them in insertion order: a replaced row
+// moves to the end.
+std::vector<std::string> sequential_ids(const std::vector<fs::path>& paths, const FaceParser& parser,
+                                        std::uint64_t& failed) {
+    std::vector<std::string> ids;
+    failed = 0;
+    for (const auto& path : paths) {
+        auto records = parse_font_path(path, parser);
+        if (!records.ok() || records->empty()) {
+            ++failed;
+            continue;
+        }
+        for (const auto& r : records.value()) {
+            std::erase(ids, r.id);
+            ids.push_back(r.id);
+        }
+    }
+    return ids;
+}
+
+TEST_F(ScanFixture, RowsFollowTheFileListAcrossManyBatches) {
+    for (int i = 0; i < 3 * static_cast<int>(kFilesInFlight); ++i)
+        write_file(fonts / ("f" + std::to_string(i) + ".ttf"), i % 7 == 3 ? "junk" : "FACES " + std::to_string(i % 3 + 1));
+    add_source(fonts, false);
+    std::uint64_t failed = 0;
+    const auto expected = sequential_ids(collect_font_files(fonts, false), fake_parser, failed);
+    auto result = scan_library(db(), app, fake_parser).value();
+    EXPECT_EQ(result.added, expected.size());
+    EXPECT_EQ(result.failed, failed);
+    EXPECT_EQ(font_ids_in_write_order(), expected);
+}
+
+TEST_F(ScanFixture, FixtureFontsGiveTheIdsAndFailuresOfAOneByOneParse) {
+    const fs::path fixtures = fs::path(ZELK_TEST_FIXTURES) / "fonts";
+    write_file(fonts / "broken.ttf", "not a font");
+    for (const auto& entry : fs::directory_iterator(fixtures)) fs::copy_file(entry.path(), fonts / entry.path().filename());
+    add_source(fonts, false);
+    std::uint64_t failed = 0;
+    const auto expected = sequential_ids(collect_font_files(fonts, false), parse_font_bytes, failed);
+    auto result = scan_library(db(), app).value();
+    EXPECT_EQ(result.failed, failed);
+    EXPECT_GE(failed, 1u);
+    EXPECT_EQ(font_ids_in_write_order(), expected);
 }
 
 TEST_F(ScanFixture, IndexSourceWalksOneSourceWithoutEvents) {
