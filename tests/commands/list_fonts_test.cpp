@@ -51,6 +51,23 @@ protected:
         }
         f.add_fonts(fonts);
     }
+
+    // `copies` more rows like f00000, written by SQLite alone: a 50,001-face catalog in moments.
+    void clone_first(int copies) {
+        std::string columns, values;
+        {
+            auto conn = f.state.db->conn();
+            auto st = conn->prepare("SELECT name FROM pragma_table_info('fonts')").value();
+            while (st.step().value()) {
+                const std::string name = st.column_text(0);
+                if (!columns.empty()) columns += ", ", values += ", ";
+                columns += name;
+                values += name == "id" ? "printf('g%05d', n)" : name == "path" ? "path || n" : name;
+            }
+        }
+        f.exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < " + std::to_string(copies) +
+               ") INSERT INTO fonts (" + columns + ") SELECT " + values + " FROM fonts, c WHERE id = 'f00000'");
+    }
 };
 
 TEST_F(ListFonts, FiltersOrderAndClamps) {
@@ -105,7 +122,8 @@ TEST_F(ListFonts, ListDefaultsToFiveHundred) {
 }
 
 TEST_F(ListFonts, ListCapsAtFiftyThousand) {
-    add_numbered(50001);
+    add_numbered(1);
+    clone_first(50000);
     EXPECT_EQ(list({}, {}, {}, {}, 100000).size(), 50000u);
 }
 
