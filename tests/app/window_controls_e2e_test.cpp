@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/managed_display.h"
+#include "support/png_picture.h"
 #include "support/process.h"
 #include "support/session_bus.h"
 #include "support/temp_dir.h"
@@ -203,7 +204,14 @@ TEST(WindowControlsEndToEnd, ButtonsAndTheBrandDriveAManagedWindow) {
     EXPECT_EQ(wait_for_label(*wd, "Restore"), "Restore");
     EXPECT_TRUE(maximized(window));
     EXPECT_EQ(window.geometry().width, 1600);
-    std::string png = wd->screenshot_png();
+    // The picture waits until the new size has been painted out to the far corner.
+    std::string png;
+    eventually([&] {
+        png = wd->screenshot_png();
+        auto picture = decode_png({png.begin(), png.end()});
+        return picture && picture->width == 1600 && picture->height == 1000 &&
+               picture->rgb(1599, 999) != std::array<int, 3>{0, 0, 0};
+    });
     EXPECT_EQ(png.substr(1, 3), "PNG");
     fs::path shot = fs::path(ZELK_APP_PATH).parent_path() / "artifacts" / "main-window-maximized.png";
     fs::create_directories(shot.parent_path());

@@ -17,6 +17,11 @@ export class Rejection {
 }
 
 type Answer = { ok: boolean; value?: unknown; error?: string };
+// Values cross into the page as JSON text; large ones are fetched from a routed URL instead,
+// since a binding answer of tens of megabytes takes the page a minute to take in.
+type Wire = { ok: boolean; json?: string; url?: string; error?: string };
+const LARGE_REPLY = 1 << 20;
+const LARGE_REPLY_PATH = '/__fake_reply__/';
 
 // A deferred reply's outcome, told apart from reply values by its class.
 class Settled {
@@ -53,12 +58,14 @@ function pageScript(assetPrefix: string) {
   const w = window as unknown as Record<string, unknown>;
   const install = () => {
     if (w.__ZELK__) return;
-    const call = w.__zelkFakeCall as (cmd: string, args: unknown) => Promise<{ ok: boolean; value?: unknown; error?: string }>;
+    const call = w.__zelkFakeCall as (cmd: string, args: unknown) => Promise<{ ok: boolean; json?: string; url?: string; error?: string }>;
     const listeners = new Map<string, Map<number, (e: unknown) => void>>();
+    const pageReplies = (w.__zelkPageReplies ?? {}) as Record<string, (args: unknown) => unknown>;
     const invoke = (cmd: string, args?: unknown) =>
-      call(String(cmd), args === undefined ? {} : args).then((reply) => {
-        if (reply.ok) return reply.value;
-        throw reply.error;
+      cmd in pageReplies ? Promise.resolve(pageReplies[cmd](args ?? {})) : call(String(cmd), args === undefined ? {} : args).then((reply) => {
+        if (!reply.ok) throw reply.error;
+        if (reply.url) return fetch(reply.url).then((r) => r.json());
+        return JSON.parse(reply.json as string);
       });
     const listen = async (event: string, callback: (e: unknown) => void) => {
       const id = (await invoke('plugin:event|listen', { event })) as number;
@@ -92,6 +99,7 @@ function pageScript(assetPrefix: string) {
 export class FakeBridge {
   readonly calls: Call[] = [];
   readonly #table = new Map<string, Reply>(Object.entries(PLUGIN_DEFAULTS));
+  readonly #pageScripts: string[] = [];
   #listenerId = 0;
   #page: Page | undefined;
 
@@ -106,6 +114,15 @@ export class FakeBridge {
 
   replyAll(replies: Record<string, Reply>): this {
     for (const [command, value] of Object.entries(replies)) this.reply(command, value);
+    return this;
+  }
+
+  // Answered inside the page by `fn`, the source of a function of the arguments, after
+  // `prelude` (a classic script) has run; such calls never reach `calls`.
+  replyInPage(command: string, fn: string, prelude = ''): this {
+    this.#pageScripts.push(
+      `${prelude}\n;(window.__zelkPageReplies ??= {})[${JSON.stringify(command)}] = ${fn};`
+    );
     return this;
   }
 
@@ -141,7 +158,24 @@ export class FakeBridge {
   // atStart false: the page loads without the bridge until `installLater` runs.
   async attach(page: Page, { atStart = true } = {}): Promise<void> {
     this.#page = page;
-    await page.exposeBinding('__zelkFakeCall', (_source, command: string, args: Args) => this.#answer(command, args));
+    const large = new Map<string, string>();
+    let nextLarge = 0;
+    await page.route(`**${LARGE_REPLY_PATH}*`, (route) => {
+      const key = new URL(route.request().url()).pathname.slice(LARGE_REPLY_PATH.length);
+      const body = large.get(key);
+      large.delete(key);
+      return body === undefined ? route.abort() : route.fulfill({ body, contentType: 'application/json' });
+    });
+    await page.exposeBinding('__zelkFakeCall', async (_source, command: string, args: Args): Promise<Wire> => {
+      const { value, ...rest } = await this.#answer(command, args);
+      if (!rest.ok) return rest;
+      const json = JSON.stringify(value ?? null);
+      if (json.length < LARGE_REPLY) return { ok: true, json };
+      const key = String(++nextLarge);
+      large.set(key, json);
+      return { ok: true, url: LARGE_REPLY_PATH + key };
+    });
+    for (const content of this.#pageScripts) await page.addInitScript({ content });
     if (!atStart) await page.addInitScript(() => ((window as unknown as Record<string, unknown>).__zelkFakeBridgeAtStart = false));
     await page.addInitScript(pageScript, ASSET_PREFIX);
   }

@@ -13,12 +13,16 @@ afterEach(async () => {
 const savedSettings = (s: Session, key: string) =>
   s.bridge!.callsOf('set_setting').filter((a) => (a.input as { key: string }).key === key).map((a) => (a.input as { value: string }).value);
 const view = (s: Session) => s.page.getAttribute('[data-view]', 'data-view');
+// The seven settings reads cross the bridge one by one beside the Library's own start-up calls;
+// on a busy machine that takes longer than a poll's default second. The page's clock is paused,
+// so waiting longer in real time changes nothing the tests check.
+const SETTINGS_READ = { timeout: 15_000 };
 
 describe('start sequence', () => {
   it('the splash stays 700 ms when the settings answer at once', async () => {
     session = await openApp({ clock: true });
     await session.page.waitForFunction(() => document.title.startsWith('ZELK'));
-    await expect.poll(() => session!.bridge!.callsOf('get_setting').some((a) => a.key === 'themeId')).toBe(true);
+    await expect.poll(() => session!.bridge!.callsOf('get_setting').some((a) => a.key === 'themeId'), SETTINGS_READ).toBe(true);
     await session.page.clock.runFor(600);
     expect(await session.page.locator('[data-splash]').count()).toBe(1);
     await session.page.clock.runFor(200);
@@ -34,7 +38,7 @@ describe('start sequence', () => {
     await session.page.clock.runFor(2000);
     expect(await session.page.locator('[data-splash]').count()).toBe(1);
     first.resolve(null);
-    await expect.poll(() => session!.bridge!.callsOf('get_setting').some((a) => a.key === 'themeId')).toBe(true);
+    await expect.poll(() => session!.bridge!.callsOf('get_setting').some((a) => a.key === 'themeId'), SETTINGS_READ).toBe(true);
     await session.page.clock.runFor(1000);
     await session.page.waitForSelector('[data-splash]', { state: 'detached' });
   });

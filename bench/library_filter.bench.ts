@@ -1,0 +1,71 @@
+// Library search over 50,000 generated records in Chromium: from the debounced filter running
+// to the frame that shows the new cards, per keystroke, against one 60 Hz frame; and the number
+// of card elements while scrolling the whole list.
+import { afterAll, it } from 'vitest';
+import type { Session } from '../frontend/tests/support/browser';
+import { openLibrary } from '../frontend/tests/support/library';
+
+const FRAME_MS = 1000 / 60;
+const KEYS = [...'aster sans 1', 'Backspace', 'Backspace', 'Backspace', 'Backspace', 'Backspace', 'Backspace', 'Backspace', 'Backspace'];
+
+let session: Session | undefined;
+afterAll(() => session?.close());
+
+it('filter to frame, and cards while scrolling', async () => {
+  session = await openLibrary({ fonts: [], generated: 50_000 });
+  const page = session.page;
+  await page.waitForFunction(() => document.querySelector('[data-library-count]')?.textContent === '· 50,000 fonts');
+  // The search's debounce timer is the start; a task queued after the next frame's paint is the end.
+  await page.evaluate(() => {
+    const w = window as unknown as { zelkSamples: number[] };
+    w.zelkSamples = [];
+    const original = window.setTimeout;
+    window.setTimeout = ((fn: () => void, ms?: number, ...rest: unknown[]) =>
+      original(
+        ms === 120
+          ? () => {
+              const start = performance.now();
+              fn();
+              requestAnimationFrame(() => {
+                const channel = new MessageChannel();
+                channel.port1.onmessage = () => w.zelkSamples.push(performance.now() - start);
+                channel.port2.postMessage(null);
+              });
+            }
+          : fn,
+        ms,
+        ...rest
+      )) as typeof window.setTimeout;
+  });
+  const box = page.getByPlaceholder('Search fonts…');
+  await box.click();
+  for (const [i, key] of KEYS.entries()) {
+    await page.keyboard.press(key === ' ' ? 'Space' : key);
+    await page.waitForFunction((n) => (window as unknown as { zelkSamples: number[] }).zelkSamples.length >= n, i + 1);
+  }
+  const samples: number[] = await page.evaluate(() => (window as unknown as { zelkSamples: number[] }).zelkSamples);
+  const sorted = [...samples].sort((a, b) => a - b);
+  const median = sorted[Math.floor(sorted.length / 2)];
+  const worst = sorted[sorted.length - 1];
+
+  await box.fill('');
+  await page.waitForFunction(() => document.querySelector('[data-library-count]')?.textContent === '· 50,000 fonts');
+  const grid = page.getByRole('grid', { name: 'Font library' });
+  const scroll = await grid.evaluate(async (el) => {
+    let most = 0;
+    const counts: number[] = [];
+    for (let i = 0; i <= 40; i++) {
+      el.scrollTop = ((el.scrollHeight - el.clientHeight) * i) / 40;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const n = el.querySelectorAll('[data-font-card]').length;
+      counts.push(n);
+      most = Math.max(most, n);
+    }
+    return { most, columns: Number(el.getAttribute('data-columns')), height: el.clientHeight, positions: counts.length };
+  });
+
+  console.log(`library filter, 50,000 records, ${samples.length} keystrokes`);
+  console.log(`  median ${median.toFixed(2)} ms   worst ${worst.toFixed(2)} ms   one 60 Hz frame ${FRAME_MS.toFixed(2)} ms`);
+  console.log(`  ratio to one frame: median ${(median / FRAME_MS).toFixed(2)}   worst ${(worst / FRAME_MS).toFixed(2)}   (goal <= 1)`);
+  console.log(`  cards while scrolling ${scroll.positions} positions: at most ${scroll.most} (${scroll.columns} columns, ${scroll.height} px high)`);
+}, 600_000);

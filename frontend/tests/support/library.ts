@@ -1,0 +1,52 @@
+// The Library view over a catalog the test chooses, with helpers to read and drive it.
+import type { FontRecord } from '../../src/lib/client/types';
+import type { Session, SessionOptions } from './browser';
+import { appBridge, openApp, settled } from './app';
+import type { FakeBridge, Reply } from './fake-bridge';
+import { recordsScript } from './page-catalog';
+
+export interface LibraryOptions extends SessionOptions {
+  fonts: FontRecord[];
+  // The catalog is `makeFontRecords(generated)`, made inside the page; `fonts` is ignored.
+  generated?: number;
+  replies?: Record<string, Reply>;
+  localStorage?: Record<string, string>;
+}
+
+// Organisation data starts empty; tests add what they need.
+export function libraryBridge(fonts: FontRecord[], replies: Record<string, Reply> = {}): FakeBridge {
+  const families = new Map<string, number>();
+  for (const f of fonts) families.set(f.familyName, (families.get(f.familyName) ?? 0) + 1);
+  return appBridge({
+    replies: {
+      list_fonts: fonts,
+      list_families: [...families],
+      list_collections: [],
+      list_tags: [],
+      list_favorites: [],
+      list_active_fonts: [],
+      list_collection_fonts: [],
+      ...replies
+    }
+  });
+}
+
+export async function openLibrary(options: LibraryOptions): Promise<Session> {
+  const bridge = libraryBridge(options.generated ? [] : options.fonts, options.replies);
+  if (options.generated) {
+    const prelude = await recordsScript();
+    bridge.replyInPage('list_fonts', `() => zelkRecords.makeFontRecords(${options.generated})`, prelude);
+  }
+  const session = await openApp({ ...options, bridge });
+  await settled(session);
+  await session.page.locator('[data-font-grid]').waitFor();
+  return session;
+}
+
+export const cards = (s: Session) => s.page.locator('[data-font-card]');
+export const cardIds = (s: Session) => s.page.$$eval('[data-font-card]', (els) => els.map((e) => e.getAttribute('data-font-card')!));
+export const card = (s: Session, id: string) => s.page.locator(`[data-font-card="${id}"]`);
+export const title = (s: Session) => s.page.locator('[data-library-title]').textContent();
+export const toastTexts = async (s: Session) =>
+  (await s.page.locator('[data-sonner-toast]').allTextContents()).map((t) => t.replace(/\s+/g, ' ').trim());
+export const rail = (s: Session) => s.page.locator('[data-collections-rail]');
