@@ -6,6 +6,7 @@
 #include "base/identity.h"
 #include "base/logging.h"
 #include "db/activation_rows.h"
+#include "db/font_store.h"
 #include "platform/font_change.h"
 
 namespace zelk::activation {
@@ -17,15 +18,10 @@ std::vector<std::pair<std::string, std::string>> temporary_fonts(db::Db& db) {
     auto conn = db.conn();
     auto rows = db::load_activation_rows(*conn);
     if (!rows.ok()) return out;
-    auto lookup = conn->prepare("SELECT path FROM fonts WHERE id = ?");
-    if (!lookup.ok()) return out;
     for (const auto& row : rows.value()) {
         if (row.scope != "temporary") continue;
-        auto& st = lookup.value();
-        st.reset();
-        st.bind_text(1, row.font_id);
-        auto found = st.step();
-        if (found.ok() && found.value()) out.emplace_back(row.font_id, st.column_text(0));
+        auto path = db::get_font_path(*conn, row.font_id);
+        if (path.ok() && path.value()) out.emplace_back(row.font_id, std::move(*path.value()));
     }
     return out;
 }

@@ -152,8 +152,7 @@ Result<Json> deactivate_all_fonts(CommandContext& c) {
     batch.reset();
     {
         auto conn = db.conn();
-        (void)conn->exec(include_permanent ? "DELETE FROM activation_state;"
-                                           : "DELETE FROM activation_state WHERE scope = 'temporary';");
+        (void)db::delete_activations(*conn, include_permanent);
     }
     tray::refresh_menu(c.state());
     return Json(count);

@@ -45,9 +45,7 @@ Result<Json> rename_collection(CommandContext& c) {
     auto name = c.arg<std::string>("name");
     Status done = [&]() -> Status {
         auto guard = c.db().conn();
-        ZELK_TRY(auto st, guard->prepare("UPDATE collections SET name = ? WHERE id = ?"));
-        st.bind_text(1, name).bind_int64(2, id);
-        return st.exec();
+        return db::rename_collection(*guard, id, name);
     }();
     return null_after_change(c, std::move(done));
 }
@@ -56,10 +54,7 @@ Result<Json> delete_collection(CommandContext& c) {
     auto id = c.arg<std::int64_t>("id");
     Status done = [&]() -> Status {
         auto guard = c.db().conn();
-        // The cascades remove the whole subtree and every membership row in it.
-        ZELK_TRY(auto st, guard->prepare("DELETE FROM collections WHERE id = ?"));
-        st.bind_int64(1, id);
-        return st.exec();
+        return db::delete_collection(*guard, id);
     }();
     return null_after_change(c, std::move(done));
 }
@@ -95,9 +90,7 @@ Result<Json> remove_font_from_collection(CommandContext& c) {
     auto collection_id = c.arg<std::int64_t>("collectionId");
     auto font_id = c.arg<std::string>("fontId");
     auto guard = c.db().conn();
-    ZELK_TRY(auto st, guard->prepare("DELETE FROM collection_fonts WHERE collection_id = ? AND font_id = ?"));
-    st.bind_int64(1, collection_id).bind_text(2, font_id);
-    ZELK_CHECK(st.exec());
+    ZELK_CHECK(db::delete_collection_font(*guard, collection_id, font_id));
     return Json();
 }
 

@@ -1,5 +1,8 @@
 #include "commands/library_commands.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "commands/activation_commands.h"
 
 #include "db/deletion.h"
@@ -14,15 +17,32 @@
 namespace zelk::commands {
 namespace {
 
+constexpr std::int64_t kDefaultListLimit = 500;
+constexpr std::int64_t kMaxListLimit = 50000;
+
+// Only a category's exact stored text filters; any other text lists every category.
+std::optional<db::FontCategory> exact_category(const std::string& text) {
+    for (auto c : {db::FontCategory::Serif, db::FontCategory::SansSerif, db::FontCategory::Display,
+                   db::FontCategory::Handwriting, db::FontCategory::Monospace})
+        if (db::to_text(c) == text) return c;
+    return std::nullopt;
+}
+
 // Lists can reach 50,000 records: their JSON text is written directly.
 Result<std::string> list_fonts(CommandContext& c) {
-    auto query = c.opt_arg<std::string>("query");
-    auto category = c.opt_arg<std::string>("category");
-    auto family = c.opt_arg<std::string>("family");
+    db::FontFilter filter;
+    // Arguments are read in this order, so the first bad one is the one reported.
+    filter.query = c.opt_arg<std::string>("query");
+    if (auto category = c.opt_arg<std::string>("category")) filter.category = exact_category(*category);
+    filter.family = c.opt_arg<std::string>("family");
     auto license_type = c.opt_arg<std::string>("licenseType");
+    if (license_type && !license_type->empty()) filter.license_type = std::move(license_type);
     auto limit = c.opt_arg<std::int64_t>("limit");
+    filter.limit = limit ? std::clamp<std::int64_t>(*limit, 1, kMaxListLimit) : kDefaultListLimit;
     auto offset = c.opt_arg<std::int64_t>("offset");
-    return db::list_fonts_json(c.db(), query, category, family, license_type, limit, offset);
+    filter.offset = offset && *offset > 0 ? *offset : 0;
+    auto conn = c.db().conn();
+    return db::query_fonts_json(*conn, filter);
 }
 
 Result<std::string> get_font(CommandContext& c) {

@@ -1,7 +1,7 @@
 #include "commands/source_commands.h"
 
 #include "base/json.h"
-#include "commands/vault.h"
+#include "index/vault.h"
 #include "db/font_store.h"
 #include "db/queries.h"
 #include "db/source_store.h"
@@ -10,6 +10,8 @@
 
 namespace zelk::commands {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Font paths are stored from the source path, so a relative one would make them depend on the
 // folder the program was started in: stored absolute, without "." or ".." parts or a trailing
@@ -57,7 +59,7 @@ Result<Json> remove_source(CommandContext& c) {
 }
 
 Result<Json> vault_path(CommandContext& c) {
-    ZELK_TRY(auto dir, vault_dir(c.app()));
+    ZELK_TRY(auto dir, index::vault_dir(c.app()));
     return Json(dir);
 }
 
@@ -69,7 +71,7 @@ Result<Json> vault_is_source(CommandContext& c) {
 
 Result<Json> add_vault_source(CommandContext& c) {
     auto& db = c.db();
-    ZELK_TRY(auto dir, vault_dir(c.app()));
+    ZELK_TRY(auto dir, index::vault_dir(c.app()));
     auto guard = db.conn();
     ZELK_CHECK(db::insert_source(*guard, dir, true));
     return Json(nullptr);
@@ -88,8 +90,8 @@ Result<Json> copy_to_vault(CommandContext& c) {
     if (name.empty() || name == "." || name == ".." || !base::is_valid_utf8(name)) {
         return AppError::message("font path has no filename");
     }
-    ZELK_TRY(auto vault, vault_folder(c.app()));
-    ZELK_TRY(auto dest, copy_font_into_vault(vault, font.path, name, font.sha256));
+    ZELK_TRY(auto vault, index::vault_folder(c.app()));
+    ZELK_TRY(auto dest, index::copy_font_into_vault(vault, font.path, name, font.sha256));
     return base::json_lossy_text(dest.native());
 }
 

@@ -31,4 +31,9 @@ Status delete_activation(Connection& conn, std::string_view font_id) {
     return st.exec();
 }
 
+Status delete_activations(Connection& conn, bool include_permanent) {
+    return conn.exec(include_permanent ? "DELETE FROM activation_state"
+                                       : "DELETE FROM activation_state WHERE scope = 'temporary'");
+}
+
 }  // namespace zelk::db

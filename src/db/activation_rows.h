@@ -24,5 +24,7 @@ Status record_activation(Connection& conn, std::string_view font_id, std::string
 Result<std::vector<ActivationRow>> load_activation_rows(Connection& conn);
 // Deletes the id's row; no row is no failure.
 Status delete_activation(Connection& conn, std::string_view font_id);
+// Deletes the temporary rows, and the permanent ones too when asked.
+Status delete_activations(Connection& conn, bool include_permanent);
 
 }  // namespace zelk::db

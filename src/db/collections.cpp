@@ -132,6 +132,24 @@ Result<int> insert_collection_font(Connection& conn, std::int64_t collection_id,
     return static_cast<int>(conn.changes());
 }
 
+Status rename_collection(Connection& conn, std::int64_t id, std::string_view name) {
+    ZELK_TRY(auto st, conn.prepare("UPDATE collections SET name = ? WHERE id = ?"));
+    st.bind_text(1, name).bind_int64(2, id);
+    return st.exec();
+}
+
+Status delete_collection(Connection& conn, std::int64_t id) {
+    ZELK_TRY(auto st, conn.prepare("DELETE FROM collections WHERE id = ?"));
+    st.bind_int64(1, id);
+    return st.exec();
+}
+
+Status delete_collection_font(Connection& conn, std::int64_t collection_id, std::string_view font_id) {
+    ZELK_TRY(auto st, conn.prepare("DELETE FROM collection_fonts WHERE collection_id = ? AND font_id = ?"));
+    st.bind_int64(1, collection_id).bind_text(2, font_id);
+    return st.exec();
+}
+
 Result<std::vector<FontRecord>> collection_fonts(Connection& conn, const Collection& collection) {
     if (collection.type == "smart") {
         if (!collection.rule_json) return std::vector<FontRecord>{};

@@ -44,6 +44,11 @@ Result<std::int64_t> insert_collection(Connection& conn, std::string_view name, 
                                        std::optional<std::int64_t> parent_id);
 // Rows inserted: 1, or 0 when the font is a member already.
 Result<int> insert_collection_font(Connection& conn, std::int64_t collection_id, std::string_view font_id);
+// No row of that id (or membership) is no failure.
+Status rename_collection(Connection& conn, std::int64_t id, std::string_view name);
+// The cascades remove the whole subtree and every membership row in it.
+Status delete_collection(Connection& conn, std::int64_t id);
+Status delete_collection_font(Connection& conn, std::int64_t collection_id, std::string_view font_id);
 
 // The fonts a collection holds now: a smart one through its rule (none without one), any other
 // type through its membership rows.

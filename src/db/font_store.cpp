@@ -285,4 +285,13 @@ Result<FontRecord> get_font_by_id(Connection& conn, std::string_view id) {
     return font_from_row(st);
 }
 
+Result<std::optional<std::string>> get_font_path(Connection& conn, std::string_view id) {
+    ZELK_TRY(auto st, conn.prepare("SELECT path FROM fonts WHERE id = ?"));
+    st.bind_text(1, id);
+    ZELK_TRY(bool found, st.step());
+    if (!found) return std::optional<std::string>();
+    ZELK_TRY(std::string path, st.get_text(0));
+    return std::optional<std::string>(std::move(path));
+}
+
 }  // namespace zelk::db

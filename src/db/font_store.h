@@ -3,6 +3,7 @@
 // order (it is the record's field order, not the table's), and every full-row read goes
 // through font_from_row.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,5 +60,7 @@ Status upsert_font(Statement& upsert, const FontRecord& font);
 
 // AppError::font_not_found(id) when there is no row.
 Result<FontRecord> get_font_by_id(Connection& conn, std::string_view id);
+// The file path alone, without reading the rest of the row; nullopt when there is no row.
+Result<std::optional<std::string>> get_font_path(Connection& conn, std::string_view id);
 
 }  // namespace zelk::db

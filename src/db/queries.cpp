@@ -11,20 +11,6 @@ namespace zelk::db {
 
 namespace {
 
-constexpr std::int64_t kDefaultLimit = 500;
-constexpr std::int64_t kMaxLimit = 50000;
-
-std::optional<FontCategory> exact_category(const std::string& text) {
-    for (auto c : {FontCategory::Serif, FontCategory::SansSerif, FontCategory::Display, FontCategory::Handwriting,
-                   FontCategory::Monospace})
-        if (to_text(c) == text) return c;
-    return std::nullopt;
-}
-
-}  // namespace
-
-namespace {
-
 // The filtered, ordered page of FONT_COLUMNS rows, ready to step.
 Result<Statement> prepare_font_query(Connection& conn, const FontFilter& filter) {
     std::string sql = fmt::format("SELECT {} FROM fonts WHERE 1=1", FONT_COLUMNS);
@@ -80,30 +66,6 @@ Result<std::string> query_fonts_json(Connection& conn, const FontFilter& filter)
     }
     out += ']';
     return out;
-}
-
-FontFilter list_fonts_filter(const std::optional<std::string>& query, const std::optional<std::string>& category,
-                             const std::optional<std::string>& family,
-                             const std::optional<std::string>& license_type, std::optional<std::int64_t> limit,
-                             std::optional<std::int64_t> offset) {
-    FontFilter filter;
-    filter.query = query;
-    filter.family = family;
-    if (category) filter.category = exact_category(*category);
-    if (license_type && !license_type->empty()) filter.license_type = license_type;
-    filter.limit = limit ? std::clamp<std::int64_t>(*limit, 1, kMaxLimit) : kDefaultLimit;
-    filter.offset = offset && *offset > 0 ? *offset : 0;
-    return filter;
-}
-
-Result<std::string> list_fonts_json(Db& db, const std::optional<std::string>& query,
-                                    const std::optional<std::string>& category,
-                                    const std::optional<std::string>& family,
-                                    const std::optional<std::string>& license_type,
-                                    std::optional<std::int64_t> limit, std::optional<std::int64_t> offset) {
-    auto filter = list_fonts_filter(query, category, family, license_type, limit, offset);
-    auto conn = db.conn();
-    return query_fonts_json(*conn, filter);
 }
 
 Result<std::vector<std::pair<std::string, std::int64_t>>> family_counts(Connection& conn) {

@@ -1,6 +1,6 @@
 #pragma once
 // Read queries shared by many commands: the filtered, paged font list, per-family counts and
-// the registered source folders. All take a locked connection except list_fonts.
+// the registered source folders. All take a locked connection.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,20 +28,6 @@ struct FontFilter {
 Result<std::vector<FontRecord>> query_fonts(Connection& conn, const FontFilter& filter);
 // The same rows as the JSON array the front end receives, each row written as it is read.
 Result<std::string> query_fonts_json(Connection& conn, const FontFilter& filter);
-
-// The body of `list_fonts`: takes the lock, builds the filter from the command's arguments
-// (unknown category and empty licence type filter nothing; limit defaults to 500 and is
-// clamped to 1..50000; offset below 1 is 0) and answers query_fonts_json.
-Result<std::string> list_fonts_json(Db& db, const std::optional<std::string>& query,
-                                    const std::optional<std::string>& category,
-                                    const std::optional<std::string>& family,
-                                    const std::optional<std::string>& license_type,
-                                    std::optional<std::int64_t> limit, std::optional<std::int64_t> offset);
-// The filter list_fonts builds, without running it.
-FontFilter list_fonts_filter(const std::optional<std::string>& query, const std::optional<std::string>& category,
-                             const std::optional<std::string>& family,
-                             const std::optional<std::string>& license_type, std::optional<std::int64_t> limit,
-                             std::optional<std::int64_t> offset);
 
 // (family name, face count), families sorted NOCASE; grouping is exact.
 Result<std::vector<std::pair<std::string, std::int64_t>>> family_counts(Connection& conn);

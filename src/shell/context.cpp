@@ -83,7 +83,6 @@ SemVer parse_semver(const std::string& text) {
 AppContext build_context(const AssetTable& assets) {
     AppContext ctx;
     auto& s = ctx.settings;
-    s.product_name = base::kProductName;
     s.version = base::kVersion;
     s.identifier = base::kIdentifier;
     s.windows.push_back(WindowSettings{});
@@ -93,9 +92,6 @@ AppContext build_context(const AssetTable& assets) {
                               "/usr/local/share/fonts/*", "$HOME/Library/Fonts/*",
                               "$HOME/.fonts/*",     "$LOCALDATA/Microsoft/Windows/Fonts/*",
                               "$WINDIR/Fonts/*"};
-    s.dev_url = "http://localhost:1420/";
-    s.frontend_dist = "../build";
-    s.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"};
     s.plugins = Json::object();
     s.plugins["updater"] = updater_settings();
     ctx.package = {base::kProductName, parse_semver(base::kVersion), "ZELK",

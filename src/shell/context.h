@@ -15,7 +15,6 @@ namespace zelk::shell {
 
 struct WindowSettings {
     std::string label = "main";
-    std::string url = "index.html";
     std::string title = "ZELK";
     double width = 1440;
     double height = 900;
@@ -23,16 +22,9 @@ struct WindowSettings {
     std::optional<double> min_height = 680;
     bool center = true;
     bool resizable = true;
-    bool maximizable = true;
-    bool minimizable = true;
     bool closable = true;
-    bool fullscreen = false;
     bool focus = true;
-    bool maximized = false;
-    bool visible = true;
     bool decorations = false;
-    bool drag_drop_enabled = true;
-    bool zoom_hotkeys_enabled = false;
 };
 
 struct SecuritySettings {
@@ -42,15 +34,11 @@ struct SecuritySettings {
 };
 
 struct AppSettings {
-    std::string product_name;
     std::string version;
     std::string identifier;
     std::vector<WindowSettings> windows;
     SecuritySettings security;
-    std::string frontend_dist;
-    std::string dev_url;
-    std::vector<std::string> icons;
-    Json plugins;  // plug-in name -> its configuration
+    Json plugins;  // plug-in name -> its configuration; the updater's endpoint and signing key
 };
 
 struct SemVer {

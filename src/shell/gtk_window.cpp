@@ -138,6 +138,8 @@ void create_main_window(Shell& shell) {
     gtk_window_set_title(shell.window, cfg.title.c_str());
     gtk_window_set_decorated(shell.window, cfg.decorations);
     gtk_window_set_resizable(shell.window, cfg.resizable);
+    gtk_window_set_deletable(shell.window, cfg.closable);
+    gtk_window_set_focus_on_map(shell.window, cfg.focus);
     GdkPixbuf* icon = icon_pixbuf(shell.context.default_window_icon);
     gtk_window_set_icon(shell.window, icon);
     g_object_unref(icon);

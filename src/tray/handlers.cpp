@@ -31,7 +31,7 @@ void deactivate_all(db::Db& catalog, activation::Registry& registry) {
         if (earlier.ok()) activation::unload_earlier_permanent(earlier.value());
     }
     auto conn = catalog.conn();
-    (void)conn->exec("DELETE FROM activation_state;");
+    (void)db::delete_activations(*conn, true);
 }
 
 void deactivate_one(db::Db& catalog, activation::Registry& registry, const std::string& id) {

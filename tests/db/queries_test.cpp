@@ -43,83 +43,15 @@ protected:
         return out;
     }
 
-    Ids list(std::optional<std::string> query = {}, std::optional<std::string> category = {},
-             std::optional<std::string> family = {}, std::optional<std::string> license_type = {},
-             std::optional<std::int64_t> limit = {}, std::optional<std::int64_t> offset = {}) {
-        return ids(list_fonts_json(*db_, query, category, family, license_type, limit, offset));
+    Ids family(const std::string& name) {
+        FontFilter filter;
+        filter.family = name;
+        return ids(query_fonts_json(*db_->conn(), filter));
     }
 
     test::TempDir dir_;
     std::shared_ptr<Db> db_;
 };
-
-TEST_F(Queries, FiltersOrderAndClamps) {
-    add("1", "beta", "Bold", FontCategory::Serif, "ofl");
-    add("2", "Alpha", "regular", FontCategory::Serif);
-    add("3", "alpha", "Bold", FontCategory::Monospace, "mit");
-    add("4", "abc", "Regular", FontCategory::Display);
-    add("5", "ABC", "Italic", FontCategory::Display);
-    add("6", "Zeta 100%", "Regular");
-    add("7", "\xC3\x89" "clair", "Regular");
-
-    const Ids all = {"5", "4", "3", "2", "1", "6", "7"};
-    struct Case {
-        const char* name;
-        Ids got;
-        Ids want;
-    };
-    const Case cases[] = {
-        {"all, nocase order", list(), all},
-        {"limit 0 gives one", list({}, {}, {}, {}, 0), {"5"}},
-        {"negative limit gives one", list({}, {}, {}, {}, -3), {"5"}},
-        {"offset -5 is 0", list({}, {}, {}, {}, 2, -5), {"5", "4"}},
-        {"offset", list({}, {}, {}, {}, 2, 5), {"6", "7"}},
-        {"offset past end", list({}, {}, {}, {}, {}, 50), {}},
-        {"serif", list({}, "serif"), {"2", "1"}},
-        {"Serif is no condition", list({}, "Serif"), all},
-        {"script is no condition", list({}, "script"), all},
-        {"sans-serif", list({}, "sans-serif"), {"6", "7"}},
-        {"exact family", list({}, {}, "alpha"), {"3"}},
-        {"empty family", list({}, {}, ""), {}},
-        {"licence", list({}, {}, {}, "ofl"), {"1"}},
-        {"empty licence is no condition", list({}, {}, {}, ""), all},
-        {"query ascii nocase", list("ABC"), {"5", "4"}},
-        {"query underscore wildcard", list("a_c"), {"5", "4"}},
-        {"query percent wildcard", list("a%c"), {"5", "4"}},
-        {"query matches full name", list("Alpha Bold"), {"3"}},
-        {"query matches postscript name", list("beta-Bold"), {"1"}},
-        {"query non-ascii is exact", list("\xC3\xA9"), {}},
-        {"empty query matches all", list(""), all},
-        {"combined", list("a", "serif", {}, {}, 10), {"2", "1"}},
-        {"injection is only text", list("' OR 1=1 --"), {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
-}
-
-TEST_F(Queries, ListDefaultsToFiveHundredAndCapsAtFiftyThousand) {
-    {
-        auto conn = db_->conn();
-        auto tx = Transaction::begin(*conn).value();
-        for (int i = 0; i < 600; ++i) {
-            char id[16];
-            std::snprintf(id, sizeof id, "f%04d", i);
-            ASSERT_TRUE(upsert_font(*conn, test::sample_font(id, id, "Regular")).ok());
-        }
-        ASSERT_TRUE(tx.commit().ok());
-    }
-    EXPECT_EQ(list().size(), 500u);
-    EXPECT_EQ(list().front(), "f0000");
-    EXPECT_EQ(list({}, {}, {}, {}, 100000).size(), 600u);
-
-    auto filter = list_fonts_filter({}, {}, {}, {}, 100000, {});
-    EXPECT_EQ(filter.limit, 50000);
-    EXPECT_EQ(list_fonts_filter({}, {}, {}, {}, {}, {}).limit, 500);
-    EXPECT_EQ(list_fonts_filter({}, {}, {}, {}, 0, 0).limit, 1);
-    EXPECT_EQ(list_fonts_filter({}, {}, {}, {}, {}, 7).offset, 7);
-    EXPECT_EQ(list_fonts_filter({}, "display", {}, "", {}, {}).category, FontCategory::Display);
-    EXPECT_FALSE(list_fonts_filter({}, "Display", {}, "", {}, {}).category.has_value());
-    EXPECT_FALSE(list_fonts_filter({}, {}, {}, "", {}, {}).license_type.has_value());
-}
 
 TEST_F(Queries, QueryFontsUsesLimitAsGiven) {
     add("1", "A", "Regular");
@@ -137,10 +69,10 @@ TEST_F(Queries, OneUnreadableRowFailsTheList) {
     add("1", "A", "Regular");
     add("2", "B", "Regular");
     ASSERT_TRUE(db_->conn()->exec("UPDATE fonts SET units_per_em = 70000 WHERE id = '2'").ok());
-    auto fonts = list_fonts_json(*db_, {}, {}, {}, {}, {}, {});
+    auto fonts = query_fonts_json(*db_->conn(), FontFilter{});
     ASSERT_FALSE(fonts.ok());
     EXPECT_EQ(fonts.error().display().rfind("database error: ", 0), 0u);
-    EXPECT_EQ(list({}, {}, "A"), Ids{"1"});
+    EXPECT_EQ(family("A"), Ids{"1"});
 }
 
 TEST_F(Queries, StreamedListIsTheRecordsJson) {

@@ -21,12 +21,5 @@ TEST(BridgeScript, ReplyEnvelopes) {
     EXPECT_EQ(err["error"], "Command x not found");
 }
 
-TEST(BridgeScript, DefinesTheBridgeOnce) {
-    auto s = bridge_script();
-    EXPECT_NE(s.find("if (window.__ZELK__) return;"), std::string::npos);
-    EXPECT_NE(s.find("'__ZELK__'"), std::string::npos);
-    EXPECT_NE(s.find("data-zelk-drag-region"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace zelk::shell

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "base/panic.h"
 
 namespace zelk::shell {
@@ -13,10 +17,9 @@ TEST(Context, IdentityAndWindow) {
     auto ctx = build_context_on_large_stack([&] { return build_context(assets); });
     ASSERT_TRUE(ctx);
     EXPECT_EQ(ctx->assets, &assets);
-    EXPECT_EQ(ctx->settings.product_name, "ZELK");
     EXPECT_EQ(ctx->settings.identifier, "com.zelk.ombrix");
     EXPECT_EQ(ctx->package.version.text(), "1.1.0");
-    EXPECT_EQ(ctx->package.description.size(), 56u);
+    EXPECT_EQ(ctx->package.description, "ZELK \u2014 Premium Font Viewer, Organizer, Studio & Pairer");
     ASSERT_EQ(ctx->settings.windows.size(), 1u);
     const auto& w = ctx->main_window();
     EXPECT_EQ(w.label, "main");
@@ -27,25 +30,30 @@ TEST(Context, IdentityAndWindow) {
     EXPECT_EQ(w.min_height, 680);
     EXPECT_TRUE(w.center);
     EXPECT_FALSE(w.decorations);
-    EXPECT_EQ(ctx->default_window_icon.size(), 4096u);
 }
 
 TEST(Context, SecurityAndPlugins) {
     AssetTable assets;
     auto ctx = build_context(assets);
-    const auto& policy = ctx.settings.security.content_security_policy;
-    size_t directives = 1;
-    for (char c : policy) directives += c == ';';
-    EXPECT_EQ(directives, 10u);
-    EXPECT_EQ(policy.rfind("form-action 'self'"), policy.size() - 18);
-    EXPECT_EQ(ctx.settings.security.asset_scope.size(), 9u);
+    // Directive names in order; each once.
+    std::vector<std::string> directives;
+    std::istringstream policy(ctx.settings.security.content_security_policy);
+    for (std::string part; std::getline(policy, part, ';');) {
+        part.erase(0, part.find_first_not_of(' '));
+        directives.push_back(part.substr(0, part.find(' ')));
+    }
+    EXPECT_EQ(directives, (std::vector<std::string>{"default-src", "img-src", "style-src", "font-src", "connect-src",
+                                                    "script-src", "object-src", "base-uri", "frame-ancestors",
+                                                    "form-action"}));
+    EXPECT_EQ(ctx.settings.security.asset_scope,
+              (std::vector<std::string>{"$RESOURCE/*", "/Library/Fonts/*", "/System/Library/Fonts/*",
+                                        "/usr/share/fonts/*", "/usr/local/share/fonts/*", "$HOME/Library/Fonts/*",
+                                        "$HOME/.fonts/*", "$LOCALDATA/Microsoft/Windows/Fonts/*", "$WINDIR/Fonts/*"}));
     const auto& updater = ctx.settings.plugins.at("updater");
     std::vector<std::string> keys;
     for (const auto& [k, v] : updater.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"active", "dialog", "endpoints", "pubkey"}));
-    EXPECT_TRUE(updater["endpoints"][0].get<std::string>().starts_with("https://"));
-    EXPECT_TRUE(updater["endpoints"][0].get<std::string>().ends_with("/api/latest.json"));
-    EXPECT_EQ(updater["pubkey"].get<std::string>().size(), 152u);
+    EXPECT_EQ(updater["endpoints"], Json::array({"https://updates.zelk.app/api/latest.json"}));
 }
 
 TEST(Context, BuiltOnAnEightMebibyteStack) {

@@ -17,7 +17,7 @@ namespace zelk::db {
 class Db;
 }
 
-namespace zelk::commands {
+namespace zelk::index {
 
 // Design exports run to tens of megabytes; the parsed tree takes many times the text.
 inline constexpr std::uintmax_t kMaxDesignDocumentBytes = 64u << 20;
@@ -49,4 +49,4 @@ Json audit_answer(std::vector<FontUsage> usages, const LibraryNames& library);
 // once for each of the two library reads.
 Result<Json> scan_design_fonts(db::Db& db, const std::filesystem::path& path);
 
-}  // namespace zelk::commands
+}  // namespace zelk::index

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/error.h"
-#include "commands/app_state.h"
+#include "platform/app_handle.h"
 
-namespace zelk::commands {
+namespace zelk::index {
 
 namespace fs = std::filesystem;
 
@@ -22,4 +22,4 @@ Result<std::string> vault_dir(const platform::AppHandle& app);
 Result<fs::path> copy_font_into_vault(const fs::path& vault, const fs::path& source, const std::string& file_name,
                                       const std::string& sha256);
 
-}  // namespace zelk::commands
+}  // namespace zelk::index

@@ -1,4 +1,4 @@
-#include "commands/vault.h"
+#include "index/vault.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "support/files.h"
 #include "support/temp_dir.h"
 
-namespace zelk::commands {
+namespace zelk::index {
 namespace {
 using zelk::test::read_all;
 using zelk::test::write_file;
@@ -120,4 +120,4 @@ TEST_F(VaultCase, MissingSourceIsAnIoErrorAndLeavesNothing) {
 }
 
 }  // namespace
-}  // namespace zelk::commands
+}  // namespace zelk::index

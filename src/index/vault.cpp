@@ -1,4 +1,4 @@
-#include "commands/vault.h"
+#include "index/vault.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -14,7 +14,7 @@
 #include "base/sha256.h"
 #include "base/utf8.h"
 
-namespace zelk::commands {
+namespace zelk::index {
 namespace {
 
 // Past this many same-named fonts something is wrong with the folder, not with the font.
@@ -139,4 +139,4 @@ Result<fs::path> copy_font_into_vault(const fs::path& vault, const fs::path& sou
     return AppError::message(fmt::format("no free name for {} in the vault", file_name));
 }
 
-}  // namespace zelk::commands
+}  // namespace zelk::index

@@ -1,8 +1,8 @@
-#include "commands/design_audit.h"
+#include "index/design_audit.h"
 
 #include <gtest/gtest.h>
 
-namespace zelk::commands {
+namespace zelk::index {
 namespace {
 
 // The usages a document yields, as "family|postscript|count" in walk order.
@@ -94,4 +94,4 @@ TEST(AuditAnswer, WritesTheKeysInOrder) {
 }
 
 }  // namespace
-}  // namespace zelk::commands
+}  // namespace zelk::index

@@ -1,4 +1,4 @@
-#include "commands/design_audit.h"
+#include "index/design_audit.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -8,7 +8,7 @@
 #include "db/db.h"
 #include "db/queries.h"
 
-namespace zelk::commands {
+namespace zelk::index {
 namespace {
 
 struct UsageTable {
@@ -105,4 +105,4 @@ Result<Json> scan_design_fonts(db::Db& db, const std::filesystem::path& path) {
     return audit_answer(std::move(usages), library);
 }
 
-}  // namespace zelk::commands
+}  // namespace zelk::index
