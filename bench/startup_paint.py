@@ -17,6 +17,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import socket
 import statistics
 import subprocess
@@ -85,7 +86,21 @@ def one_run(app, data=None):
     finally:
         driver.terminate()
         driver.wait()
+        end_left_over(env["HOME"])
         shutil.rmtree(home, ignore_errors=True)
+
+
+def end_left_over(home):
+    """Ends the app this run started if it outlived its session (it can stay in the tray): the next
+    run would otherwise hand its start over to it, as a second instance does."""
+    marker = f"HOME={home}".encode() + b"\0"
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if marker in f.read():
+                    os.kill(int(pid), signal.SIGKILL)
+        except OSError:
+            pass
 
 
 def main():
