@@ -3,13 +3,14 @@
 
 Launches build/zelk through WebKitWebDriver several times, each with fresh temp folders, and
 prints the time from the launch request to the page's first contentful paint; then the same for
-a bare WebKitGTK window with a tiny page (build/bench/zelk_bare_webview), and the ratio.
+a bare WebKitGTK window with a tiny page (build/bench/zelk_bare_webview), and the ratios.
 
     bench/startup_paint.py [--runs N] [--app PATH] [--bare PATH] [--data DIR]
 
 --data starts every zelk run on a fresh copy of the application-data folder DIR (the folder
-that holds zelk.db), so start-up can be timed with a big catalog; without it the run starts as
-a first start does, indexing the system fonts before the window shows.
+that holds zelk.db), so start-up can be timed with a big catalog. Without it zelk is timed twice:
+as a first start, indexing the system fonts before the window shows, and as a later start, on a
+copy of the catalog the first start made.
 
 Without a display it re-runs itself under dbus-run-session and xvfb-run.
 """
@@ -50,9 +51,39 @@ def call(port, method, path, body=None):
 APP_FOLDER = "com.zelk.ombrix"
 
 
-def one_run(app, data=None):
+def run_processes(marker):
+    """Ids of the processes started for one run: they inherit its marker variable."""
+    needle = f"ZELK_BENCH_RUN={marker}".encode()
+    pids = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if needle in f.read().split(b"\0"):
+                    pids.append(int(entry))
+        except (OSError, ValueError):
+            pass
+    return pids
+
+
+def end_run(marker):
+    """A run ends only when every process it started has gone: a second start would hand over
+    to an app still running."""
+    for sig in (None, signal.SIGTERM, signal.SIGKILL):
+        for pid in run_processes(marker) if sig else []:
+            try:
+                os.kill(pid, sig)
+            except OSError:
+                pass
+        for _ in range(100):
+            if not run_processes(marker):
+                return
+            time.sleep(0.05)
+
+
+def one_run(app, data=None, keep=None):
+    """Milliseconds from launch to first paint; `keep` receives the run's application-data folder."""
     home = tempfile.mkdtemp(prefix="zelk-bench-")
-    env = dict(os.environ)
+    env = dict(os.environ, ZELK_BENCH_RUN=home)
     for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
         env[var] = os.path.join(home, var.lower())
     env["HOME"] = os.path.join(home, "home")
@@ -79,28 +110,23 @@ def one_run(app, data=None):
             if isinstance(painted, (int, float)):
                 break
             time.sleep(0.05)
-        call(port, "DELETE", f"/session/{session}")
+        # The app quits as a user would have it quit; the session's end only closes its window.
+        quit_app = "setTimeout(() => window.__ZELK__?.invoke('plugin:process|exit'), 0); return null;"
+        call(port, "POST", f"/session/{session}/execute/sync", {"script": quit_app, "args": []})
+        try:
+            call(port, "DELETE", f"/session/{session}")
+        except OSError:
+            pass
         if not isinstance(painted, (int, float)):
-            raise RuntimeError("the page never painted")
+            raise RuntimeError(f"the page never painted: {painted!r}")
         return painted - started
     finally:
         driver.terminate()
         driver.wait()
-        end_left_over(env["HOME"])
+        end_run(home)
+        if keep and not os.path.exists(keep):
+            shutil.copytree(os.path.join(env["APPDATA"], APP_FOLDER), keep)
         shutil.rmtree(home, ignore_errors=True)
-
-
-def end_left_over(home):
-    """Ends the app this run started if it outlived its session (it can stay in the tray): the next
-    run would otherwise hand its start over to it, as a second instance does."""
-    marker = f"HOME={home}".encode() + b"\0"
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/environ", "rb") as f:
-                if marker in f.read():
-                    os.kill(int(pid), signal.SIGKILL)
-        except OSError:
-            pass
 
 
 def main():
@@ -111,13 +137,37 @@ def main():
     parser.add_argument("--data", help="application-data folder zelk starts on (copied for each run)")
     args = parser.parse_args()
     rerun_with_display()
-    medians = []
-    for name, binary, data in (("zelk", args.app, args.data), ("bare WebKitGTK page", args.bare, None)):
-        times = [one_run(binary, data) for _ in range(args.runs)]
-        medians.append(statistics.median(times))
-        print(f"{name}: start to first paint over {len(times)} runs: median {medians[-1]:.0f} ms, "
-              f"min {min(times):.0f} ms, max {max(times):.0f} ms")
-    print(f"ratio zelk / bare page: {medians[0] / medians[1]:.2f}x")
+    try:
+        measure(args)
+    except Exception as e:  # the wrapper hides stderr, where the session noise goes
+        print(f"startup_paint: {e}")
+        sys.exit(1)
+
+
+def measure(args):
+    work = tempfile.mkdtemp(prefix="zelk-paint-")
+    kept = os.path.join(work, "catalog")
+    if args.data:
+        cases = [("zelk", args.app, args.data, None)]
+    else:
+        cases = [("zelk, first start", args.app, None, kept), ("zelk, later start", args.app, kept, None)]
+    cases.append(("bare WebKitGTK page", args.bare, None, None))
+    times = {name: [] for name, *_ in cases}
+    try:
+        # Round by round, so a machine that gets busier or quieter meets every case alike.
+        for _ in range(args.runs):
+            for name, binary, data, keep in cases:
+                times[name].append(one_run(binary, data, keep))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    medians = {}
+    for name, runs in times.items():
+        medians[name] = statistics.median(runs)
+        print(f"{name}: start to first paint over {len(runs)} runs: median {medians[name]:.0f} ms, "
+              f"min {min(runs):.0f} ms, max {max(runs):.0f} ms")
+    bare = medians.pop("bare WebKitGTK page")
+    for name, median in medians.items():
+        print(f"ratio {name} / bare page: {median / bare:.2f}x (goal 1.20x)")
 
 
 def rerun_with_display():

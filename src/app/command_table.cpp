@@ -1,6 +1,7 @@
 #include "app/command_table.h"
 
 #include "commands/activation_commands.h"
+#include "commands/calligraphy_commands.h"
 #include "commands/collection_commands.h"
 #include "commands/design_audit_commands.h"
 #include "commands/duplicate_commands.h"
@@ -35,6 +36,7 @@ commands::Dispatcher build_dispatcher() {
     commands::register_tag_commands(d);
     commands::register_glyph_commands(d);
     commands::register_shaping_commands(d);
+    commands::register_calligraphy_commands(d);
     return d;
 }
 

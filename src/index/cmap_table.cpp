@@ -141,4 +141,10 @@ std::uint32_t glyph_for(const CharMap& map, std::uint32_t c) {
     return 0;
 }
 
+std::uint32_t symbol_aware_glyph(const CharMap& map, std::uint32_t code_point) {
+    auto g = glyph_for(map, code_point);
+    if (g == 0 && map.symbol && code_point < 0x100) g = glyph_for(map, 0xF000 + code_point);
+    return g;
+}
+
 }  // namespace zelk::index

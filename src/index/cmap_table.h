@@ -20,5 +20,8 @@ std::optional<CharMap> best_char_map(const FaceTables& face);
 std::vector<std::uint32_t> mapped_code_points(const CharMap& map);
 // The glyph of a code point, 0 when unmapped.
 std::uint32_t glyph_for(const CharMap& map, std::uint32_t code_point);
+// The same, except that a symbol map that leaves a code point below 256 unmapped gives the glyph
+// of U+F000 plus the code point, where symbol fonts keep their characters.
+std::uint32_t symbol_aware_glyph(const CharMap& map, std::uint32_t code_point);
 
 }  // namespace zelk::index

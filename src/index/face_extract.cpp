@@ -99,9 +99,7 @@ void vertical_metrics(db::FontRecord& r, const FaceTables& face, const std::opti
 
 std::uint32_t letter_glyph(const std::optional<CharMap>& map, std::uint32_t cp) {
     if (!map) return 0;
-    auto g = glyph_for(*map, cp);
-    if (g == 0 && map->symbol) g = glyph_for(*map, 0xF000 + cp);
-    return g;
+    return symbol_aware_glyph(*map, cp);
 }
 
 db::OutlineMetrics shape_metrics(const OutlineSource& outlines, const std::optional<CharMap>& map,

@@ -6,6 +6,8 @@
 #include "index/byte_reader.h"
 #include "index/metrics_pen.h"
 
+struct FT_Outline_;
+
 namespace zelk::index {
 
 // One FreeType library instance; FreeType wants one per thread, so one per parsed file.
@@ -34,6 +36,9 @@ public:
     // The glyph drawn at 1000 pixels per em from unscaled outlines; nullopt when it cannot be
     // loaded or is not an outline.
     std::optional<MetricsPen> draw(std::uint32_t glyph_id, float units_per_em) const;
+    // The glyph's unscaled, unhinted outline in font units, valid until the next load; nullptr
+    // when it cannot be loaded or is not an outline. Walk it with index/outline_walk.h.
+    const FT_Outline_* load(std::uint32_t glyph_id) const;
 
 private:
     void* face_ = nullptr;

@@ -24,10 +24,15 @@ void toggle_maximize(Shell& shell) {
     else gtk_window_maximize(shell.window);
 }
 
-// Moves the window with the pointer, as a press on a title bar would.
+// Moves the window with the pointer, as a press on a title bar would. A press already released
+// by now (a quick click, the first of a double click) starts nothing: the window manager would
+// hold the pointer until the next click and swallow it.
 void start_dragging(Shell& shell) {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(shell.window));
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    GdkModifierType buttons{};
+    gdk_device_get_state(pointer, gtk_widget_get_window(GTK_WIDGET(shell.window)), nullptr, &buttons);
+    if (!(buttons & GDK_BUTTON1_MASK)) return;
     int x = 0, y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
     gtk_window_begin_move_drag(shell.window, 1, x, y, GDK_CURRENT_TIME);

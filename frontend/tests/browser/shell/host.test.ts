@@ -46,16 +46,23 @@ describe('view host', () => {
     await session.page.waitForFunction(() => document.title === 'ZELK — Studio');
   });
 
-  it('a failing load shows the panel and Back to Library', async () => {
+  it('a failing load shows the panel and Back to Library, and is retried on the next visit', async () => {
     session = await openApp();
     await settled(session);
-    await session.page.route(`**/${chunkOf('Lab')}`, (route) => route.abort());
+    const chunk = `**/${chunkOf('Lab')}`;
+    await session.page.route(chunk, (route) => route.abort());
     await session.page.keyboard.press('5');
     await session.page.getByText("This section couldn't load").waitFor();
     await session.screenshot('view-load-failed');
     await session.page.getByText('Back to Library').click();
     await session.page.waitForSelector('[data-view="viewer"]');
+    expect(await session.page.getByText("This section couldn't load").count()).toBe(0);
     session.errors.length = 0;
+
+    await session.page.unroute(chunk);
+    await session.page.keyboard.press('5');
+    await session.page.waitForSelector('[data-view="lab"]');
+    expect(await session.page.title()).toBe('ZELK — Lab');
   });
 });
 
