@@ -7,9 +7,16 @@ sanitize_build="$root/build-sanitize"
 
 bash "$root/scripts/setup.sh"
 
+# build_tree DIR [cmake options...] [-- targets...]: no targets builds everything.
 build_tree() {
-  cmake -S "$root" -B "$1" -G Ninja "${@:2}" >/dev/null
-  cmake --build "$1"
+  local dir="$1" options=() build_args=()
+  shift
+  while (($#)) && [[ "$1" != -- ]]; do options+=("$1"); shift; done
+  if (($#)); then shift; fi
+  local target
+  for target in "$@"; do build_args+=(--target "$target"); done
+  cmake -S "$root" -B "$dir" -G Ninja "${options[@]}" >/dev/null
+  cmake --build "$dir" "${build_args[@]}"
 }
 
 case "${1:-}" in
@@ -22,7 +29,8 @@ case "${1:-}" in
     # The front end's type check: a type error fails the run like a failing test.
     check_status=0
     (cd "$root/frontend" && npm run --silent check) || check_status=$?
-    build_tree "$sanitize_build" -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON
+    # Only the programs holding those suites: the sanitizer tree runs nothing else.
+    build_tree "$sanitize_build" -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON -- untrusted_input_tests
     sanitize_status=0
     # Suites that read untrusted bytes (fonts, documents, outside JSON) carry the CTest label
     # untrusted_input (tests/CMakeLists.txt): they also run with memory and undefined-behaviour checks.
