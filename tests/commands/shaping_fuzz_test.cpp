@@ -4,6 +4,7 @@
 
 #include <random>
 
+
 #include "commands/font_health.h"
 #include "commands/shape_text.h"
 #include "index/font_patch.h"
@@ -39,20 +40,11 @@ void read_everything(const test::FontBytes& bytes) {
 class ShapingFuzz : public testing::TestWithParam<const char*> {};
 
 TEST_P(ShapingFuzz, TruncatedAtEveryLength) {
-    auto full = test::read_fixture(GetParam());
-    for (std::size_t n = 0; n < full.size(); n += 3) read_everything({full.begin(), full.begin() + std::ptrdiff_t(n)});
+    test::for_each_truncation(test::read_fixture(GetParam()), 3, read_everything);
 }
 
 TEST_P(ShapingFuzz, FlippedBytes) {
-    auto full = test::read_fixture(GetParam());
-    std::mt19937 rng(20261217);
-    std::uniform_int_distribution<std::size_t> pos(0, full.size() - 1);
-    std::uniform_int_distribution<int> byte(0, 255), flips(1, 16);
-    for (int round = 0; round < 600; ++round) {
-        auto b = full;
-        for (int i = flips(rng); i > 0; --i) b[pos(rng)] = static_cast<std::uint8_t>(byte(rng));
-        read_everything(b);
-    }
+    test::for_each_flipped(test::read_fixture(GetParam()), 600, 16, read_everything);
 }
 
 TEST_P(ShapingFuzz, ExtremeValuesInTables) {

@@ -2,7 +2,6 @@
 // nothing or a picture, never a crash (run under the sanitizers too).
 #include <gtest/gtest.h>
 
-#include <random>
 
 #include "glyph/nominal_glyph.h"
 #include "glyph/render_glyph.h"
@@ -28,20 +27,11 @@ void read_everything(const FontBytes& b) {
 class GlyphFuzz : public testing::TestWithParam<const char*> {};
 
 TEST_P(GlyphFuzz, Truncated) {
-    auto full = test::read_fixture(GetParam());
-    for (std::size_t n = 0; n < full.size(); n += 3) read_everything(FontBytes(full.begin(), full.begin() + std::ptrdiff_t(n)));
+    test::for_each_truncation(test::read_fixture(GetParam()), 3, read_everything);
 }
 
 TEST_P(GlyphFuzz, FlippedBytes) {
-    auto full = test::read_fixture(GetParam());
-    std::mt19937 rng(20261217);
-    std::uniform_int_distribution<std::size_t> pos(0, full.size() - 1);
-    std::uniform_int_distribution<int> byte(0, 255), flips(1, 12);
-    for (int round = 0; round < 200; ++round) {
-        auto b = full;
-        for (int i = flips(rng); i > 0; --i) b[pos(rng)] = static_cast<std::uint8_t>(byte(rng));
-        read_everything(b);
-    }
+    test::for_each_flipped(test::read_fixture(GetParam()), 200, 12, read_everything);
 }
 
 TEST_P(GlyphFuzz, ExtremeWords) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +32,24 @@ inline void put16(FontBytes& b, std::size_t at, std::uint16_t v) {
 inline void put32(FontBytes& b, std::size_t at, std::uint32_t v) {
     put16(b, at, static_cast<std::uint16_t>(v >> 16));
     put16(b, at + 2, static_cast<std::uint16_t>(v));
+}
+
+// The damaged copies the fuzz suites feed to a reader. Each prefix of `full`, `step` bytes apart.
+template <typename Use>
+void for_each_truncation(const FontBytes& full, std::size_t step, Use&& use) {
+    for (std::size_t n = 0; n < full.size(); n += step) use(FontBytes(full.begin(), full.begin() + std::ptrdiff_t(n)));
+}
+// `rounds` copies with 1 to `max_flips` bytes replaced at random; the seed is fixed, so a failure repeats.
+template <typename Use>
+void for_each_flipped(const FontBytes& full, int rounds, int max_flips, Use&& use) {
+    std::mt19937 rng(20261217);
+    std::uniform_int_distribution<std::size_t> pos(0, full.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255), flips(1, max_flips);
+    for (int round = 0; round < rounds; ++round) {
+        auto b = full;
+        for (int i = flips(rng); i > 0; --i) b[pos(rng)] = static_cast<std::uint8_t>(byte(rng));
+        use(b);
+    }
 }
 
 // Offset of the table directory record of `tag` in a single-face font.
