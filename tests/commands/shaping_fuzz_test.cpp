@@ -4,7 +4,6 @@
 
 #include <random>
 
-
 #include "commands/font_health.h"
 #include "commands/shape_text.h"
 #include "index/font_patch.h"
