@@ -5,6 +5,7 @@
 #include "commands/collection_commands.h"
 #include "commands/design_audit_commands.h"
 #include "commands/duplicate_commands.h"
+#include "commands/export_commands.h"
 #include "commands/glyph_commands.h"
 #include "commands/shaping_commands.h"
 #include "commands/library_commands.h"
@@ -37,6 +38,7 @@ commands::Dispatcher build_dispatcher() {
     commands::register_glyph_commands(d);
     commands::register_shaping_commands(d);
     commands::register_calligraphy_commands(d);
+    commands::register_export_commands(d);
     return d;
 }
 
