@@ -41,6 +41,18 @@ TEST_P(InspectionFuzz, ExtremeValuesInTables) {
     }
 }
 
+TEST(InspectionFuzzPalettes, FlippedCpalBytes) {
+    auto full = test::read_fixture("colr.ttf");
+    const std::size_t at = test::table_offset(full, "CPAL");
+    const std::size_t length = test::be32(full, test::table_record(full, "CPAL") + 12);
+    test::FontBytes cpal(full.begin() + std::ptrdiff_t(at), full.begin() + std::ptrdiff_t(at + length));
+    test::for_each_flipped(cpal, 3000, 6, [&](const test::FontBytes& damaged) {
+        auto b = full;
+        std::copy(damaged.begin(), damaged.end(), b.begin() + std::ptrdiff_t(at));
+        read_everything(b);
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, InspectionFuzz,
                          testing::Values("colr.ttf", "cubic.otf", "cmap_rules.ttf", "symbol_cmap.ttf", "duo.ttc",
                                          "static.ttf"),
