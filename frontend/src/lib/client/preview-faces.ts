@@ -88,11 +88,20 @@ function previewSheet(): CSSStyleSheet | null {
 }
 
 const registry = new PreviewFaceRegistry(previewSheet);
+// The font's own family per preview family, for files that leave the page (exported SVG).
+const ownFamilies = new Map<string, string>();
 
-export function ensurePreviewFace(id: string, path: string): string {
-  return registry.ensure(id, path);
+// `familyName`, when given, is remembered as the face's own family name.
+export function ensurePreviewFace(id: string, path: string, familyName?: string): string {
+  const family = registry.ensure(id, path);
+  if (familyName) ownFamilies.set(family, familyName);
+  return family;
 }
 
-export function ensurePreviewFaces(list: readonly { id: string; path: string }[]): void {
-  for (const { id, path } of list) registry.ensure(id, path);
+export function ensurePreviewFaces(list: readonly { id: string; path: string; familyName?: string }[]): void {
+  for (const { id, path, familyName } of list) ensurePreviewFace(id, path, familyName);
+}
+
+export function ownFamilyOf(previewFamily: string): string | undefined {
+  return ownFamilies.get(previewFamily);
 }
