@@ -12,6 +12,7 @@
 #include "commands/library_commands.h"
 #include "commands/profile_commands.h"
 #include "commands/license_commands.h"
+#include "commands/pairing_commands.h"
 #include "commands/scan_commands.h"
 #include "commands/settings_commands.h"
 #include "commands/shell_commands.h"
@@ -41,6 +42,7 @@ commands::Dispatcher build_dispatcher() {
     commands::register_calligraphy_commands(d);
     commands::register_export_commands(d);
     commands::register_inspection_commands(d);
+    commands::register_pairing_commands(d);
     return d;
 }
 
