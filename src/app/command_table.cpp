@@ -7,6 +7,7 @@
 #include "commands/duplicate_commands.h"
 #include "commands/export_commands.h"
 #include "commands/glyph_commands.h"
+#include "commands/google_fonts_commands.h"
 #include "commands/inspection_commands.h"
 #include "commands/shaping_commands.h"
 #include "commands/library_commands.h"
@@ -40,6 +41,7 @@ commands::Dispatcher build_dispatcher() {
     commands::register_glyph_commands(d);
     commands::register_shaping_commands(d);
     commands::register_calligraphy_commands(d);
+    commands::register_google_fonts_commands(d);
     commands::register_export_commands(d);
     commands::register_inspection_commands(d);
     commands::register_pairing_commands(d);
