@@ -12,38 +12,20 @@
 namespace zelk::activation {
 namespace {
 
-Status read_ids(db::JsonReader& r, std::vector<std::string>& out) {
-    out.clear();
-    return r.read_array([&]() -> Status {
-        std::string id;
-        ZELK_CHECK(r.read_string(id));
-        out.push_back(std::move(id));
-        return base::ok_status();
-    });
-}
-
 Status read_value(db::JsonReader& r, ActivationProfile& out, std::size_t index) {
     switch (index) {
         case 0: return r.read_string(out.id);
         case 1: return r.read_string(out.name);
-        case 2: return read_ids(r, out.font_ids);
+        case 2: return r.read_strings(out.font_ids);
         default: return r.read_string(out.scope);
     }
 }
 
 Status read_profile(db::JsonReader& r, ActivationProfile& out) {
     static constexpr std::array<std::string_view, 4> keys = {"id", "name", "fontIds", "scope"};
-    if (r.next_is('{')) {
-        return r.read_fields(keys, 1u << 3, [&](std::size_t i) { return read_value(r, out, i); });
-    }
-    if (!r.next_is('[')) return r.fail("invalid type, expected a map or a sequence");
-    std::size_t count = 0;
-    ZELK_CHECK(r.read_array([&]() -> Status {
-        if (count == keys.size()) return r.fail("invalid length, expected at most 4 elements");
-        return read_value(r, out, count++);
-    }));
-    if (count < 3) return AppError::serialization(fmt::format("invalid length {}, expected 3 or 4 elements", count));
-    return base::ok_status();
+    static constexpr db::RecordShape shape{
+        .name = "struct ActivationProfile", .keys = keys, .optional_mask = 1u << 3, .min_elements = 3};
+    return r.read_record(shape, [&](std::size_t i) { return read_value(r, out, i); });
 }
 
 void write_profile(db::JsonWriter& w, const ActivationProfile& p) {
@@ -74,12 +56,7 @@ Result<std::vector<ActivationProfile>> read_profiles(db::Connection& conn) {
     std::vector<ActivationProfile> out;
     if (!stored) return out;
     db::JsonReader r(*stored);
-    ZELK_CHECK(r.read_array([&]() -> Status {
-        ActivationProfile p;
-        ZELK_CHECK(read_profile(r, p));
-        out.push_back(std::move(p));
-        return base::ok_status();
-    }));
+    ZELK_CHECK(r.read_list(out, [&](ActivationProfile& p) { return read_profile(r, p); }));
     ZELK_CHECK(r.finish());
     return out;
 }

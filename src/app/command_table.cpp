@@ -5,7 +5,9 @@
 #include "commands/collection_commands.h"
 #include "commands/design_audit_commands.h"
 #include "commands/duplicate_commands.h"
+#include "commands/export_commands.h"
 #include "commands/glyph_commands.h"
+#include "commands/inspection_commands.h"
 #include "commands/shaping_commands.h"
 #include "commands/library_commands.h"
 #include "commands/profile_commands.h"
@@ -37,6 +39,8 @@ commands::Dispatcher build_dispatcher() {
     commands::register_glyph_commands(d);
     commands::register_shaping_commands(d);
     commands::register_calligraphy_commands(d);
+    commands::register_export_commands(d);
+    commands::register_inspection_commands(d);
     return d;
 }
 

@@ -6,12 +6,12 @@
 #include <array>
 #include <string_view>
 
+#include "base/text_case.h"
 #include "glyph/nominal_glyph.h"
 #include "index/cmap_table.h"
 #include "index/name_table.h"
 #include "index/sfnt.h"
 #include "index/table_health.h"
-#include "index/text_decode.h"
 #include "index/unicode_blocks.h"
 #include "shaping/shape_run.h"
 
@@ -123,7 +123,7 @@ void check_arabic_joining(const index::FaceTables& face, const shaping::ShapingF
 }
 
 bool blank(const std::optional<std::string>& name) {
-    return !name || index::trim_unicode_white_space(*name).empty();
+    return !name || base::trim_unicode_white_space(*name).empty();
 }
 
 void check_names(const index::FaceTables& face, std::vector<HealthIssue>& issues) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
+
 #include "db/json_reader.h"
 #include "db/json_writer.h"
 #include "base/utf8.h"
@@ -156,27 +158,23 @@ Status read(JsonReader& r, VariationAxis& out) {
 }
 
 Status read(JsonReader& r, std::pair<std::string, float>& out) {
-    int index = 0;
-    ZELK_CHECK(r.read_array([&]() -> Status {
-        switch (index++) {
-            case 0: return r.read_string(out.first);
-            case 1: return r.read_f32(out.second);
-            default: return r.fail("invalid length, expected a tuple of size 2");
-        }
-    }));
-    if (index != 2) return r.fail("invalid length, expected a tuple of size 2");
+    std::size_t count = 0;
+    ZELK_CHECK(r.read_array(
+        [&]() -> Status {
+            switch (count++) {
+                case 0: return r.read_string(out.first);
+                case 1: return r.read_f32(out.second);
+                default: return r.fail(fmt::format("invalid length {}, expected a tuple of size 2", count));
+            }
+        },
+        "a tuple of size 2"));
+    if (count != 2) return r.fail(fmt::format("invalid length {}, expected a tuple of size 2", count));
     return base::ok_status();
 }
 
 template <typename T>
 Status read(JsonReader& r, std::vector<T>& out) {
-    out.clear();
-    return r.read_array([&]() -> Status {
-        T item{};
-        ZELK_CHECK(read(r, item));
-        out.push_back(std::move(item));
-        return base::ok_status();
-    });
+    return r.read_list(out, [&](T& item) { return read(r, item); });
 }
 
 Status read(JsonReader& r, NamedInstance& out) {

@@ -19,13 +19,57 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-AppError JsonReader::fail(std::string_view what) const {
-    return AppError::serialization(fmt::format("{} at byte {}", what, pos_));
+AppError JsonReader::at_position(std::string_view what, std::size_t consumed) const {
+    std::size_t line = 1, line_start = 0;
+    for (std::size_t i = 0; i < consumed; ++i) {
+        if (text_[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    std::size_t column = std::max<std::size_t>(consumed - line_start, 1);
+    return AppError::serialization(fmt::format("{} at line {} column {}", what, line, column));
+}
+
+AppError JsonReader::fail(std::string_view what) const { return at_position(what, pos_); }
+
+AppError JsonReader::fail_next(std::string_view what) const {
+    return at_position(what, std::min(pos_ + 1, text_.size()));
+}
+
+AppError JsonReader::invalid_length(std::size_t count, const RecordShape& shape) const {
+    std::size_t n = shape.keys.size();
+    return fail(fmt::format("invalid length {}, expected {} with {} element{}", count, shape.name, n,
+                            n == 1 ? "" : "s"));
 }
 
 AppError JsonReader::wrong_type(const char* expected) {
     skip_ws();
-    return fail(fmt::format("invalid type, expected {}", expected));
+    if (pos_ >= text_.size()) return fail("EOF while parsing a value");
+    auto found = [&](std::string_view what) { return fmt::format("invalid type: {}, expected {}", what, expected); };
+    char c = text_[pos_];
+    if (c == '{') return fail_next(found("map"));
+    if (c == '[') return fail_next(found("sequence"));
+    if (c == '"') {
+        std::string s;
+        auto read = read_string(s);
+        if (!read.ok()) return read.take_error();
+        return fail(found(fmt::format("string \"{}\"", s)));
+    }
+    if (text_.substr(pos_, 4) == "true" || text_.substr(pos_, 5) == "false") {
+        bool value = c == 't';
+        pos_ += value ? 4 : 5;
+        return fail(found(value ? "boolean `true`" : "boolean `false`"));
+    }
+    if (text_.substr(pos_, 4) == "null") {
+        pos_ += 4;
+        return fail(found("null"));
+    }
+    std::string_view number;
+    auto read = read_number_text(number);
+    if (!read.ok()) return read.take_error();
+    bool integer = number.find_first_of(".eE") == std::string_view::npos;
+    return fail(found(fmt::format("{} `{}`", integer ? "integer" : "floating point", number)));
 }
 
 void JsonReader::skip_ws() {
@@ -63,7 +107,7 @@ Status JsonReader::leave() {
 }
 
 Status JsonReader::expect_literal(std::string_view word) {
-    if (text_.substr(pos_, word.size()) != word) return fail("expected value");
+    if (text_.substr(pos_, word.size()) != word) return fail_next("expected value");
     pos_ += word.size();
     return base::ok_status();
 }
@@ -153,27 +197,30 @@ Status JsonReader::read_bool(bool& out) {
 Status JsonReader::read_number_text(std::string_view& out) {
     skip_ws();
     std::size_t start = pos_;
-    consume('-');
-    if (pos_ >= text_.size() || !is_digit(text_[pos_])) {
-        pos_ = start;
-        return wrong_type("a number");
-    }
+    if (consume('-') && (pos_ >= text_.size() || !is_digit(text_[pos_]))) return fail_next("invalid number");
+    if (pos_ >= text_.size() || !is_digit(text_[pos_])) return fail_next("expected value");
     if (!consume('0'))
         while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
     if (consume('.')) {
-        if (pos_ >= text_.size() || !is_digit(text_[pos_])) return fail("invalid number");
+        if (pos_ >= text_.size() || !is_digit(text_[pos_])) return fail_next("invalid number");
         while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
     }
     if (consume('e') || consume('E')) {
         if (!consume('+')) consume('-');
-        if (pos_ >= text_.size() || !is_digit(text_[pos_])) return fail("invalid number");
+        if (pos_ >= text_.size() || !is_digit(text_[pos_])) return fail_next("invalid number");
         while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
     }
     out = text_.substr(start, pos_ - start);
     return base::ok_status();
 }
 
+bool JsonReader::starts_number() {
+    skip_ws();
+    return pos_ < text_.size() && (text_[pos_] == '-' || is_digit(text_[pos_]));
+}
+
 Status JsonReader::read_f32(float& out) {
+    if (!starts_number()) return wrong_type("f32");
     std::string_view number;
     ZELK_CHECK(read_number_text(number));
     auto res = std::from_chars(number.data(), number.data() + number.size(), out);
@@ -184,26 +231,65 @@ Status JsonReader::read_f32(float& out) {
     return base::ok_status();
 }
 
-Status JsonReader::read_u32(std::uint32_t& out) {
-    std::size_t start = pos_;
+Status JsonReader::read_integer(std::uint64_t max_below_zero, std::uint64_t max_above_zero, const char* expected,
+                                std::uint64_t& magnitude, bool& negative) {
+    if (!starts_number()) return wrong_type(expected);
     std::string_view number;
     ZELK_CHECK(read_number_text(number));
-    if (number.find_first_of(".eE") != std::string_view::npos) {
-        pos_ = start;
-        return wrong_type("u32");
-    }
-    if (number == "-0") {
-        out = 0;
+    if (number.find_first_of(".eE") != std::string_view::npos)
+        return fail(fmt::format("invalid type: floating point `{}`, expected {}", number, expected));
+    negative = number.front() == '-';
+    std::string_view digits = number.substr(negative ? 1 : 0);
+    auto res = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    bool fits = res.ec == std::errc() && magnitude <= (negative ? max_below_zero : max_above_zero);
+    if (!fits) return fail(fmt::format("invalid value: integer `{}`, expected {}", number, expected));
+    return base::ok_status();
+}
+
+Status JsonReader::read_u32(std::uint32_t& out) {
+    std::uint64_t magnitude = 0;
+    bool negative = false;
+    ZELK_CHECK(read_integer(0, std::numeric_limits<std::uint32_t>::max(), "u32", magnitude, negative));
+    out = static_cast<std::uint32_t>(magnitude);
+    return base::ok_status();
+}
+
+Status JsonReader::read_i64(std::int64_t& out) {
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    std::uint64_t magnitude = 0;
+    bool negative = false;
+    ZELK_CHECK(read_integer(kMax + 1, kMax, "i64", magnitude, negative));
+    // Two's complement: the negation of the magnitude, also for -2^63.
+    out = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return base::ok_status();
+}
+
+bool JsonReader::read_null() {
+    skip_ws();
+    if (text_.substr(pos_, 4) != "null") return false;
+    pos_ += 4;
+    return true;
+}
+
+Status JsonReader::read_optional_string(std::optional<std::string>& out) {
+    if (read_null()) {
+        out.reset();
         return base::ok_status();
     }
-    std::uint64_t value = 0;
-    auto res = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.front() == '-' || res.ec != std::errc() || value > std::numeric_limits<std::uint32_t>::max()) {
-        pos_ = start;
-        return wrong_type("u32");
-    }
-    out = static_cast<std::uint32_t>(value);
-    return base::ok_status();
+    out.emplace();
+    return read_string(*out);
+}
+
+Status JsonReader::read_strings(std::vector<std::string>& out) {
+    return read_list(out, [this](std::string& s) { return read_string(s); });
+}
+
+Status JsonReader::read_u32s(std::vector<std::uint32_t>& out) {
+    return read_list(out, [this](std::uint32_t& n) { return read_u32(n); });
+}
+
+Status JsonReader::read_i64s(std::vector<std::int64_t>& out) {
+    return read_list(out, [this](std::int64_t& n) { return read_i64(n); });
 }
 
 Status JsonReader::skip_value() {
@@ -228,7 +314,7 @@ Status JsonReader::skip_value() {
 
 Status JsonReader::finish() {
     skip_ws();
-    if (pos_ != text_.size()) return fail("trailing characters");
+    if (pos_ != text_.size()) return fail_next("trailing characters");
     return base::ok_status();
 }
 

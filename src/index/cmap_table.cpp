@@ -1,6 +1,7 @@
 #include "index/cmap_table.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace zelk::index {
 
@@ -8,10 +9,18 @@ namespace {
 
 constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
 
-int preference(std::uint16_t platform, std::uint16_t encoding) {
+// How a face's character map is chosen: which encodings count as Unicode and which of two
+// equally good subtables wins.
+struct CharMapRule {
+    bool iso_platform_counts;
+    bool last_of_equals_wins;
+};
+
+// 0 symbol, 1 full repertoire, 2 other Unicode; -1 not a Unicode map.
+int preference(std::uint16_t platform, std::uint16_t encoding, const CharMapRule& rule) {
     if (platform == 3 && encoding == 0) return 0;
     if ((platform == 0 && encoding == 4) || (platform == 3 && encoding == 10)) return 1;
-    if (platform == 0 || (platform == 3 && encoding == 1)) return 2;
+    if (platform == 0 || (platform == 3 && encoding == 1) || (platform == 2 && rule.iso_platform_counts)) return 2;
     return -1;
 }
 
@@ -64,9 +73,7 @@ bool readable(const CharMap& m) {
     return m.format == 4 ? Format4::open(m.subtable).has_value() : Format12::open(m.subtable).has_value();
 }
 
-}  // namespace
-
-std::optional<CharMap> best_char_map(const FaceTables& face) {
+std::optional<CharMap> select_char_map(const FaceTables& face, const CharMapRule& rule) {
     auto cmap = face.table(make_tag("cmap"));
     if (!cmap) return std::nullopt;
     auto count = read_u16(*cmap, 2);
@@ -78,8 +85,9 @@ std::optional<CharMap> best_char_map(const FaceTables& face) {
         auto platform = read_u16(*cmap, rec), encoding = read_u16(*cmap, rec + 2);
         auto offset = read_u32(*cmap, rec + 4);
         if (!platform || !encoding || !offset) break;
-        int rank = preference(*platform, *encoding);
-        if (rank < 0 || rank >= best_rank || *offset >= cmap->size()) continue;
+        int rank = preference(*platform, *encoding, rule);
+        bool better = rank >= 0 && (rank < best_rank || (rank == best_rank && rule.last_of_equals_wins));
+        if (!better || *offset >= cmap->size()) continue;
         auto format = read_u16(*cmap, *offset);
         if (!format || (*format != 4 && *format != 12)) continue;
         CharMap m{cmap->subspan(*offset), *format, rank == 0};
@@ -90,36 +98,48 @@ std::optional<CharMap> best_char_map(const FaceTables& face) {
     return best;
 }
 
-std::vector<std::uint32_t> mapped_code_points(const CharMap& map) {
-    std::vector<std::uint32_t> out;
+}  // namespace
+
+std::optional<CharMap> best_char_map(const FaceTables& face) { return select_char_map(face, {false, false}); }
+
+std::optional<CharMap> glyph_table_char_map(const FaceTables& face) { return select_char_map(face, {true, true}); }
+
+void for_each_mapping(const CharMap& map, const std::function<void(std::uint32_t, std::uint32_t)>& use) {
     // Each code point is taken from the first range that can reach it, so overlapping
     // ranges of a damaged table cannot multiply the work.
     std::uint32_t next = 0;
     if (map.format == 4) {
         auto f = Format4::open(map.subtable);
-        if (!f) return out;
+        if (!f) return;
         for (std::size_t i = 0; i < f->segs; ++i) {
             std::uint32_t s = std::max<std::uint32_t>(f->start(i), next), e = f->end(i);
             // Without a glyph array the segment maps arithmetically: no per-code-point reads.
             const bool direct = *read_u16(f->d, f->range_offsets + 2 * i) == 0;
             const std::uint32_t delta = *read_u16(f->d, f->deltas + 2 * i);
             for (std::uint32_t c = s; c <= e && c != 0xFFFF; ++c) {
-                if (direct ? ((c + delta) & 0xFFFF) != 0 : f->glyph(i, c) != 0) out.push_back(c);
+                std::uint32_t g = direct ? (c + delta) & 0xFFFF : f->glyph(i, c);
+                if (g != 0) use(c, g);
             }
             next = std::max(next, e + 1);
         }
     } else if (map.format == 12) {
         auto f = Format12::open(map.subtable);
-        if (!f) return out;
+        if (!f) return;
         for (std::size_t i = 0; i < f->groups && next <= kMaxCodePoint; ++i) {
             const std::uint32_t first = f->start(i), first_glyph = f->glyph(i, first);
             std::uint32_t s = std::max(first, next), e = std::min(f->end(i), kMaxCodePoint);
             for (std::uint32_t c = s; c <= e; ++c) {
-                if (first_glyph + (c - first) != 0) out.push_back(c);
+                std::uint32_t g = first_glyph + (c - first);
+                if (g != 0) use(c, g);
             }
             if (e >= next) next = e + 1;
         }
     }
+}
+
+std::vector<std::uint32_t> mapped_code_points(const CharMap& map) {
+    std::vector<std::uint32_t> out;
+    for_each_mapping(map, [&out](std::uint32_t c, std::uint32_t) { out.push_back(c); });
     return out;
 }
 

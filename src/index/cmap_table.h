@@ -1,6 +1,7 @@
 #pragma once
 // The best Unicode character map of a face (formats 4 and 12 only).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,8 +15,15 @@ struct CharMap {
     bool symbol = false;  // Windows symbol encoding (3, 0)
 };
 
-// Windows symbol first, then a full-repertoire Unicode subtable, then any other Unicode one.
+// Windows symbol first, then a full-repertoire Unicode subtable, then any other Unicode one;
+// the first listed of equals. The map of the catalog's coverage and outline measures.
 std::optional<CharMap> best_char_map(const FaceTables& face);
+// The glyph table's map: the same order, but ISO (platform 2) subtables count as Unicode and the
+// last listed of equals wins.
+std::optional<CharMap> glyph_table_char_map(const FaceTables& face);
+// Every code point mapped to a glyph other than 0 with that glyph, in map order; each code point
+// at most once.
+void for_each_mapping(const CharMap& map, const std::function<void(std::uint32_t, std::uint32_t)>& use);
 // Code points mapped to a glyph other than 0, in map order; each code point at most once.
 std::vector<std::uint32_t> mapped_code_points(const CharMap& map);
 // The glyph of a code point, 0 when unmapped.

@@ -26,4 +26,6 @@ AppError invalid_format(std::uint32_t format) { return AppError::font_parse(fmt:
 
 AppError null_offset() { return AppError::font_parse("An offset was unexpectedly null"); }
 
+AppError malformed(std::string_view what) { return AppError::font_parse(fmt::format("Malformed data: '{}'", what)); }
+
 }  // namespace zelk::index

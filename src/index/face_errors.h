@@ -2,6 +2,7 @@
 // The detail texts the font reader's failures carry to the front end, one function per condition.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 
@@ -23,5 +24,7 @@ AppError missing_table(std::uint32_t tag);
 AppError invalid_format(std::uint32_t format);
 // An offset that must not be 0.
 AppError null_offset();
+// Data that is well-formed byte for byte but not usable; `what` names the fault.
+AppError malformed(std::string_view what);
 
 }  // namespace zelk::index

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/sha256.h"
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "db/timestamp.h"
 #include "index/cmap_table.h"
@@ -12,7 +13,6 @@
 #include "index/layout_features.h"
 #include "index/license_classifier.h"
 #include "index/name_table.h"
-#include "index/text_decode.h"
 #include "index/unicode_blocks.h"
 #include "index/variations.h"
 
@@ -27,7 +27,7 @@ constexpr std::uint16_t kFsOblique = 1u << 9;
 
 std::string vendor_text(const std::array<std::uint8_t, 4>& bytes) {
     auto text = base::lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return std::string(trim_unicode_white_space_end(text));
+    return std::string(base::trim_unicode_white_space_end(text));
 }
 
 bool has_serifs(std::uint8_t serif_style) {

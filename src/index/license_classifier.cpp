@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "base/text_case.h"
-#include "index/text_decode.h"
 
 namespace zelk::index {
 
@@ -19,7 +18,7 @@ bool contains_any(std::string_view text, std::initializer_list<std::string_view>
 }  // namespace
 
 std::optional<std::string> classify_license(std::string_view license, std::optional<std::string_view> url) {
-    std::string_view trimmed = trim_unicode_white_space(license);
+    std::string_view trimmed = base::trim_unicode_white_space(license);
     std::string_view url_text = url ? *url : std::string_view{};
     if (url_text.empty() && trimmed.empty()) return std::nullopt;
     std::string t;

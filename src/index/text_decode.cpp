@@ -20,12 +20,6 @@ constexpr char16_t kMacRomanHigh[128] = {
     0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 
-bool is_unicode_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
 }  // namespace
 
 std::string utf16be_to_utf8(std::span<const std::uint8_t> bytes) {
@@ -52,28 +46,6 @@ std::string mac_roman_to_utf8(std::span<const std::uint8_t> bytes) {
     out.reserve(bytes.size());
     for (auto b : bytes) base::append_utf8(out, b < 0x80 ? char32_t(b) : char32_t(kMacRomanHigh[b - 0x80]));
     return out;
-}
-
-std::string_view trim_unicode_white_space_end(std::string_view s) {
-    while (!s.empty()) {
-        // Step back to the start of the last character.
-        std::size_t start = s.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
-        auto step = base::decode_utf8_at(s, start);
-        if (step.length != s.size() - start || !is_unicode_white_space(step.code_point)) break;
-        s = s.substr(0, start);
-    }
-    return s;
-}
-
-std::string_view trim_unicode_white_space(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto step = base::decode_utf8_at(s, i);
-        if (step.length == 0 || !is_unicode_white_space(step.code_point)) break;
-        i += step.length;
-    }
-    return trim_unicode_white_space_end(s.substr(i));
 }
 
 }  // namespace zelk::index

@@ -96,19 +96,6 @@ constexpr std::array<ScriptRule, 7> kScriptRules = {{
     {"cjk", {"CJK Unified Ideographs", "Hiragana", "Katakana", "Hangul Syllables"}},
 }};
 
-bool bit_set(std::span<const std::uint8_t> bitset, std::size_t bit) {
-    std::size_t byte = bit / 8;
-    return byte < bitset.size() && (bitset[byte] & (1u << (bit % 8))) != 0;
-}
-
-bool block_covered(std::span<const std::uint8_t> bitset, std::string_view name) {
-    if (name.empty()) return false;
-    for (const auto& row : CURATED_BLOCKS) {
-        if (row.name == name) return row.bit < kBitsetBytes * 8 && bit_set(bitset, row.bit);
-    }
-    return false;
-}
-
 // Rows in code-point order, for a binary search; rows never overlap, so the row found is the
 // first row of the table that holds the code point.
 const std::array<const UnicodeBlock*, kBlockCount>& rows_by_first() {
@@ -122,6 +109,19 @@ const std::array<const UnicodeBlock*, kBlockCount>& rows_by_first() {
 }
 
 }  // namespace
+
+bool bit_set(std::span<const std::uint8_t> bitset, std::size_t bit) {
+    std::size_t byte = bit / 8;
+    return byte < bitset.size() && (bitset[byte] & (1u << (bit % 8))) != 0;
+}
+
+bool block_covered(std::span<const std::uint8_t> bitset, std::string_view name) {
+    if (name.empty()) return false;
+    for (const auto& row : CURATED_BLOCKS) {
+        if (row.name == name) return row.bit < kBitsetBytes * 8 && bit_set(bitset, row.bit);
+    }
+    return false;
+}
 
 std::vector<std::uint8_t> blocks_bitset(std::span<const std::uint32_t> code_points) {
     std::vector<std::uint8_t> bits(kBitsetBytes, 0);

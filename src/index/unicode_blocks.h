@@ -24,6 +24,10 @@ extern const std::array<UnicodeBlock, kBlockCount> CURATED_BLOCKS;
 
 // Bit i (bit i%8 of byte i/8) is set when some code point lies in the block with bit i.
 std::vector<std::uint8_t> blocks_bitset(std::span<const std::uint32_t> code_points);
+// Whether bit `bit` (bit bit%8 of byte bit/8) is set; a bitset too short for it covers nothing.
+bool bit_set(std::span<const std::uint8_t> bitset, std::size_t bit);
+// Whether the block of that exact name is covered; an unknown name is not.
+bool block_covered(std::span<const std::uint8_t> bitset, std::string_view name);
 // Script words, in their fixed order, for the blocks a bitset covers.
 std::vector<std::string> script_support(std::span<const std::uint8_t> bitset);
 

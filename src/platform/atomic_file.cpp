@@ -22,6 +22,18 @@ struct TempFile {
     }
 };
 
+std::error_code write_all(int fd, std::string_view content) {
+    for (size_t done = 0; done < content.size();) {
+        ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        done += static_cast<size_t>(n);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content) {
@@ -31,14 +43,7 @@ std::error_code write_file_atomically(const std::filesystem::path& path, std::st
     tmp.path = path.string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     tmp.fd = open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (tmp.fd < 0) return last_error();
-    for (size_t done = 0; done < content.size();) {
-        ssize_t n = write(tmp.fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return last_error();
-        }
-        done += static_cast<size_t>(n);
-    }
+    if (auto err = write_all(tmp.fd, content)) return err;
     if (fsync(tmp.fd) != 0) return last_error();
     if (close(tmp.fd) != 0) {
         tmp.fd = -1;
@@ -48,6 +53,14 @@ std::error_code write_file_atomically(const std::filesystem::path& path, std::st
     if (rename(tmp.path.c_str(), path.c_str()) != 0) return last_error();
     tmp.committed = true;
     return {};
+}
+
+std::error_code write_whole_file(const std::filesystem::path& path, std::string_view content) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return last_error();
+    auto err = write_all(fd, content);
+    if (close(fd) != 0 && !err) err = last_error();
+    return err;
 }
 
 std::string read_whole_file(const std::filesystem::path& path, std::error_code& ec) {

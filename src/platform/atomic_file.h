@@ -11,6 +11,9 @@ namespace zelk::platform {
 // `path`. On failure `path` keeps its old content and the temporary file is gone.
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
+// Creates `path` or replaces its content in place, through whatever `path` names.
+std::error_code write_whole_file(const std::filesystem::path& path, std::string_view content);
+
 // The whole file; `ec` is set when it cannot be read (no_such_file_or_directory when missing).
 std::string read_whole_file(const std::filesystem::path& path, std::error_code& ec);
 

@@ -48,8 +48,19 @@ fs::path log_dir() { return local_data_dir() / "logs"; }
 fs::path config_dir() { return or_temp(home_based("XDG_CONFIG_HOME", ".config"), "config"); }
 
 fs::path system_fonts_dir() {
-    if (const char* windir = env("WINDIR")) return fs::path(windir) / "Fonts";
+    if (auto windir = windows_dir(); !windir.empty()) return windir / "Fonts";
     return "/usr/share/fonts";
+}
+
+fs::path windows_dir() {
+    const char* windir = env("WINDIR");
+    return windir ? fs::path(windir) : fs::path();
+}
+
+fs::path user_config_home() {
+    if (const char* xdg = env("XDG_CONFIG_HOME")) return xdg;
+    if (const char* home = env("HOME")) return fs::path(home) / ".config";
+    return {};
 }
 
 fs::path executable_path() {

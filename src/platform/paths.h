@@ -20,6 +20,10 @@ fs::path log_dir();
 fs::path config_dir();
 // $WINDIR/Fonts when WINDIR is set, else the system font folder.
 fs::path system_fonts_dir();
+// $WINDIR, or empty when it is not set.
+fs::path windows_dir();
+// $XDG_CONFIG_HOME, else ~/.config; empty when neither can be known.
+fs::path user_config_home();
 // `resources/` beside the executable, else the installed share folder when only that one
 // exists; empty when the executable is unknown.
 fs::path resources_dir();

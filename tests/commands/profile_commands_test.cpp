@@ -131,7 +131,7 @@ TEST_F(ProfileCommands, DeleteRemovesEveryProfileOfTheId) {
 TEST_F(ProfileCommands, UnreadableStoredListIsNeverOverwritten) {
     const std::string garbage = "[{\"id\":\"kept\",\"name\":\"mine\",\"fontIds\":[\"x\"]} \x01";
     store(garbage);
-    const std::string refusal = "stored activation profiles are unreadable: expected `,` or `]` at byte 45";
+    const std::string refusal = "stored activation profiles are unreadable: expected `,` or `]` at line 1 column 46";
     EXPECT_EQ(fails("save_activation_profile", {{"profile", profile("", "New", {}, "temporary")}}), refusal);
     EXPECT_EQ(fails("delete_activation_profile", {{"id", "kept"}}), refusal);
     EXPECT_EQ(stored(), garbage);
@@ -144,12 +144,13 @@ TEST_F(ProfileCommands, ArgumentsAreReadStrictly) {
     };
     const Case cases[] = {
         {{{"profile", {{"id", "a"}, {"fontIds", Json::array()}}}},
-         "invalid args `profile` for command `save_activation_profile`: missing field `name`"},
+         "invalid args `profile` for command `save_activation_profile`: missing field `name` at line 1 column 23"},
         {{{"profile", Json::array({"a", "N"})}},
-         "invalid args `profile` for command `save_activation_profile`: invalid length 2, expected 3 or 4 elements"},
+         "invalid args `profile` for command `save_activation_profile`: invalid length 2, expected struct "
+         "ActivationProfile with 4 elements at line 1 column 9"},
         {{{"profile", "a"}},
-         "invalid args `profile` for command `save_activation_profile`: invalid type, expected a map or a sequence "
-         "at byte 0"},
+         "invalid args `profile` for command `save_activation_profile`: invalid type: string \"a\", expected struct "
+         "ActivationProfile at line 1 column 3"},
         {Json::object(),
          "invalid args `profile` for command `save_activation_profile`: command save_activation_profile missing "
          "required key profile"},

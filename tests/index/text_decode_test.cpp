@@ -30,12 +30,5 @@ TEST(TextDecode, MacRoman) {
     EXPECT_EQ(mac_roman_to_utf8(bytes), "A\xC3\x84\xE2\x82\xAC\xEF\xA3\xBF\xCB\x87");
 }
 
-TEST(TextDecode, WhiteSpaceTrim) {
-    EXPECT_EQ(trim_unicode_white_space(" \t\xE3\x80\x80 x y\xC2\xA0\n"), "x y");
-    EXPECT_EQ(trim_unicode_white_space_end(std::string(" AB\0", 4)), std::string(" AB\0", 4));
-    EXPECT_EQ(trim_unicode_white_space_end("AB  "), "AB");
-    EXPECT_EQ(trim_unicode_white_space("   "), "");
-}
-
 }  // namespace
 }  // namespace zelk::index

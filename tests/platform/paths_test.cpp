@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "platform/write_places.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,23 @@ TEST(Paths, EnvironmentComesFirst) {
     EXPECT_EQ(log_dir(), "/t/local/com.zelk.ombrix/logs");
     EXPECT_EQ(system_fonts_dir(), "/t/win/Fonts");
     EXPECT_EQ(config_dir(), "/t/config/com.zelk.ombrix");
+}
+
+TEST(Paths, WritePlacesFollowTheEnvironment) {
+    {
+        EnvScope env({{"XDG_CONFIG_HOME", "/t/config"}, {"WINDIR", "/t/win"}});
+        auto places = write_places();
+        EXPECT_EQ(places.startup_folder, "/t/config/autostart");
+        EXPECT_EQ(places.windows_folder, "/t/win");
+        EXPECT_EQ(places.system_folders,
+                  (std::vector<std::filesystem::path>{"/lib", "/lib32", "/lib64", "/libx32", "/dev"}));
+    }
+    {
+        EnvScope env({{"XDG_CONFIG_HOME", std::nullopt}, {"WINDIR", std::nullopt}, {"HOME", "/h"}});
+        auto places = write_places();
+        EXPECT_EQ(places.startup_folder, "/h/.config/autostart");
+        EXPECT_TRUE(places.windows_folder.empty());
+    }
 }
 
 TEST(Paths, XdgAndHomeFallbacks) {

@@ -1,0 +1,56 @@
+#include "marketplace/disk_cache_io.h"
+
+#include <array>
+
+#include "db/json_writer.h"
+
+namespace zelk::marketplace::disk_cache_io {
+
+namespace {
+
+constexpr std::array<std::string_view, 1> kKeys = {"entries"};
+constexpr db::RecordShape kShape{.name = "struct DiskFile", .keys = kKeys, .optional_mask = 0, .min_elements = 1};
+
+// Room for the file as written when no text needs escapes: the keys and punctuation of a full
+// entry, its texts and its numbers at their widest.
+std::size_t text_size_estimate(const std::vector<MarketplaceEntry>& entries) {
+    std::size_t size = 128;
+    for (const auto& e : entries) {
+        size += 320 + e.source.size() + e.id.size() + e.family.size() + e.category.size() + e.license.size() +
+                e.designer.size() + e.download_url.value_or("").size() + e.purchase_url.value_or("").size() +
+                e.foundry.value_or("").size() + e.price.value_or("").size() + e.license_url.value_or("").size() +
+                11 * e.weights.size();
+        for (const auto& s : e.styles) size += s.size() + 3;
+        for (const auto& s : e.subsets) size += s.size() + 3;
+    }
+    return size;
+}
+
+}  // namespace
+
+Status read_cache_entries(db::JsonReader& r, std::vector<MarketplaceEntry>& out) {
+    return r.read_list(out, [&](MarketplaceEntry& e) { return read_entry(r, e); });
+}
+
+Result<std::vector<MarketplaceEntry>> parse_disk_file(std::string_view text) {
+    db::JsonReader r(text);
+    std::vector<MarketplaceEntry> entries;
+    ZELK_CHECK(r.read_record(kShape, [&](std::size_t) { return read_cache_entries(r, entries); }));
+    ZELK_CHECK(r.finish());
+    return entries;
+}
+
+std::string disk_file_text(const std::vector<MarketplaceEntry>& entries) {
+    std::string out;
+    db::reserve_json_text(out, text_size_estimate(entries));
+    out += "{\"entries\":[";
+    db::JsonWriter w(out);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i) out += ',';
+        write_entry(w, entries[i]);
+    }
+    out += "]}";
+    return out;
+}
+
+}  // namespace zelk::marketplace::disk_cache_io
