@@ -16,9 +16,11 @@ it('filter to frame, and cards while scrolling', async () => {
   const page = session.page;
   await page.waitForFunction(() => document.querySelector('[data-library-count]')?.textContent === '· 50,000 fonts');
   // The search's debounce timer is the start; a task queued after the next frame's paint is the end.
+  // Apart, the page's own part: the filter and the DOM update, which end before any rendering.
   await page.evaluate(() => {
-    const w = window as unknown as { zelkSamples: number[] };
+    const w = window as unknown as { zelkSamples: number[]; zelkUpdates: number[] };
     w.zelkSamples = [];
+    w.zelkUpdates = [];
     const original = window.setTimeout;
     window.setTimeout = ((fn: () => void, ms?: number, ...rest: unknown[]) =>
       original(
@@ -26,6 +28,8 @@ it('filter to frame, and cards while scrolling', async () => {
           ? () => {
               const start = performance.now();
               fn();
+              // The UI framework applies the change in a microtask queued during fn.
+              queueMicrotask(() => w.zelkUpdates.push(performance.now() - start));
               requestAnimationFrame(() => {
                 const channel = new MessageChannel();
                 channel.port1.onmessage = () => w.zelkSamples.push(performance.now() - start);
@@ -44,9 +48,13 @@ it('filter to frame, and cards while scrolling', async () => {
     await page.waitForFunction((n) => (window as unknown as { zelkSamples: number[] }).zelkSamples.length >= n, i + 1);
   }
   const samples: number[] = await page.evaluate(() => (window as unknown as { zelkSamples: number[] }).zelkSamples);
-  const sorted = [...samples].sort((a, b) => a - b);
-  const median = sorted[Math.floor(sorted.length / 2)];
-  const worst = sorted[sorted.length - 1];
+  const updates: number[] = await page.evaluate(() => (window as unknown as { zelkUpdates: number[] }).zelkUpdates);
+  const medianAndWorst = (values: number[]) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    return [sorted[Math.floor(sorted.length / 2)], sorted[sorted.length - 1]];
+  };
+  const [median, worst] = medianAndWorst(samples);
+  const [updateMedian, updateWorst] = medianAndWorst(updates);
 
   await box.fill('');
   await page.waitForFunction(() => document.querySelector('[data-library-count]')?.textContent === '· 50,000 fonts');
@@ -67,5 +75,6 @@ it('filter to frame, and cards while scrolling', async () => {
   console.log(`library filter, 50,000 records, ${samples.length} keystrokes`);
   console.log(`  median ${median.toFixed(2)} ms   worst ${worst.toFixed(2)} ms   one 60 Hz frame ${FRAME_MS.toFixed(2)} ms`);
   console.log(`  ratio to one frame: median ${(median / FRAME_MS).toFixed(2)}   worst ${(worst / FRAME_MS).toFixed(2)}   (goal <= 1)`);
+  console.log(`  of which filter and DOM update: median ${updateMedian.toFixed(2)} ms   worst ${updateWorst.toFixed(2)} ms; the rest is the browser's style, layout, paint and compositing`);
   console.log(`  cards while scrolling ${scroll.positions} positions: at most ${scroll.most} (${scroll.columns} columns, ${scroll.height} px high)`);
 }, 600_000);

@@ -14,6 +14,8 @@ apt_packages=(
   # a window manager and pointer tools for the window-control test display
   openbox xdotool x11-utils
   python3-fonttools python3-pil chromium openssl
+  # the peer of bench/google_font_list_bench.cpp (with curl)
+  curl jq
   # reference tools and data the shaping and health tests compare against
   unicode-data libharfbuzz-bin opentype-sanitizer
   fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji fonts-noto-core

@@ -7,11 +7,13 @@
 #include "commands/duplicate_commands.h"
 #include "commands/export_commands.h"
 #include "commands/glyph_commands.h"
+#include "commands/google_fonts_commands.h"
 #include "commands/inspection_commands.h"
 #include "commands/shaping_commands.h"
 #include "commands/library_commands.h"
 #include "commands/profile_commands.h"
 #include "commands/license_commands.h"
+#include "commands/pairing_commands.h"
 #include "commands/scan_commands.h"
 #include "commands/settings_commands.h"
 #include "commands/shell_commands.h"
@@ -39,8 +41,10 @@ commands::Dispatcher build_dispatcher() {
     commands::register_glyph_commands(d);
     commands::register_shaping_commands(d);
     commands::register_calligraphy_commands(d);
+    commands::register_google_fonts_commands(d);
     commands::register_export_commands(d);
     commands::register_inspection_commands(d);
+    commands::register_pairing_commands(d);
     return d;
 }
 

@@ -12,6 +12,8 @@
 #include "db/source_store.h"
 #include "base/utf8.h"
 #include "index/scan.h"
+#include "pairing/cooccur_embed.h"
+#include "pairing/fontjoy.h"
 #include "shell/asset_protocol.h"
 #include "platform/paths.h"
 
@@ -88,6 +90,8 @@ Status setup_app(commands::AppState& state, const std::function<Status()>& insta
             base::log_warn(base::kAppTarget, "tray install failed: {}", installed.error().display());
         }
     }
+    pairing::fontjoy::load_cold_start(state.app.resources_dir, *state.db);
+    pairing::cooccur_embed::rebuild_spectral_embedding();
     return base::ok_status();
 }
 

@@ -227,6 +227,11 @@ Result<Transaction> Transaction::begin(Connection& conn) {
     return Transaction(conn);
 }
 
+Result<Transaction> Transaction::begin_deferred(Connection& conn) {
+    ZELK_CHECK(conn.exec("BEGIN DEFERRED"));
+    return Transaction(conn);
+}
+
 Transaction::~Transaction() { rollback(); }
 
 Status Transaction::commit() {

@@ -121,11 +121,13 @@ private:
     sqlite3* db_;
 };
 
-// BEGIN IMMEDIATE now; ROLLBACK at scope exit unless commit() succeeded. A failed COMMIT is rolled back
+// BEGIN IMMEDIATE (or DEFERRED) now; ROLLBACK at scope exit unless commit() succeeded. A failed COMMIT is rolled back
 // too, so the connection never stays inside a transaction.
 class Transaction {
 public:
     static Result<Transaction> begin(Connection& conn);
+    // BEGIN DEFERRED: the write lock is taken by the first write, for writers that read nothing first.
+    static Result<Transaction> begin_deferred(Connection& conn);
     Transaction(Transaction&& other) noexcept : conn_(other.conn_), open_(other.open_) { other.open_ = false; }
     Transaction& operator=(Transaction&&) = delete;
     Transaction(const Transaction&) = delete;

@@ -19,7 +19,7 @@ namespace zelk::db {
 // in table order.
 struct RecordShape {
     std::string_view name;  // "struct MarketplaceEntry", as messages name it
-    std::span<const std::string_view> keys;
+    std::span<const std::string_view> keys;  // at most 32: one bit each in the masks
     std::uint32_t optional_mask = 0;  // object form: the keys that may be absent
     std::size_t min_elements = 0;     // array form: the values that must be present
 };
@@ -62,7 +62,7 @@ public:
         }
     }
 
-    // Reads an object whose known keys are `keys`: read_known(i) reads the value of keys[i].
+    // Reads an object whose known keys are `keys` (at most 32): read_known(i) reads the value of keys[i].
     // Other keys are skipped with their value; any key given twice fails with "duplicate field",
     // the first absent key (in table order) whose bit is not in `optional_mask` with
     // "missing field". Absent fields keep what the caller put there.

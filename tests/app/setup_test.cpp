@@ -9,6 +9,8 @@
 
 #include "base/logging.h"
 #include "db/db.h"
+#include "pairing/cooccur_embed.h"
+#include "pairing/fontjoy.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -68,6 +70,20 @@ TEST_F(DesktopEnv, SetupOpensTheCatalog) {
     ASSERT_TRUE(setup_app(state).ok());
     EXPECT_TRUE(state.db);
     EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.zelk.ombrix" / "zelk.db"));
+}
+
+TEST_F(DesktopEnv, SetupLoadsTheFamilyVectorsAndBuildsTheSpectralEmbedding) {
+    shell::AssetTable assets;
+    auto state = make_desktop_state(shell::build_context(assets));
+    state.app.resources_dir = tmp / "resources";
+    test::write_file(tmp / "resources" / "fonts-vectors200.json", R"({"Zelk Test": [0.25, 0.5]})");
+    ASSERT_TRUE(setup_app(state).ok());
+    EXPECT_EQ(pairing::fontjoy::vector_for_family("zelk test"), (std::vector<float>{0.25f, 0.5f}));
+    auto guard = state.db->conn();
+    auto rows = guard->prepare("SELECT font_id FROM font_embeddings WHERE model_version = 'fontjoy-200'").value();
+    ASSERT_TRUE(rows.step().value());
+    EXPECT_EQ(rows.column_text(0), "Zelk Test");
+    EXPECT_NE(pairing::cooccur_embed::spectral_similarity("Roboto", "Roboto Slab"), 0.5f);
 }
 
 TEST_F(DesktopEnv, SetupFailsWhenNoCatalogCanBeMade) {

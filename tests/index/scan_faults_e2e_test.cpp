@@ -190,6 +190,13 @@ void sparse_file(const fs::path& path, off_t size) {
     ::close(fd);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Freed blocks wait in the address sanitizer's quarantine (256 MB by default) before reuse.
+constexpr std::size_t kProcessOverhead = std::size_t{448} << 20;
+#else
+constexpr std::size_t kProcessOverhead = std::size_t{192} << 20;
+#endif
+
 // Files past the per-file limit are refused unread; those under it are read a few at a time
 // within the scan's budget, however many workers there are.
 TEST(ScanFaults, PeakMemoryStaysUnderTheBudgetWithHugeFiles) {
@@ -203,7 +210,7 @@ TEST(ScanFaults, PeakMemoryStaysUnderTheBudgetWithHugeFiles) {
     auto r = s.invoke("scan_library");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Json::parse(r.out), Json({{"total", 12}, {"added", 4}, {"updated", 0}, {"failed", 10}}));
-    constexpr long kCapKb = static_cast<long>((index::kScanBytesInMemory + (std::size_t{192} << 20)) >> 10);
+    constexpr long kCapKb = static_cast<long>((index::kScanBytesInMemory + kProcessOverhead) >> 10);
     EXPECT_LT(r.peak_rss_kb, kCapKb);
     const auto log = read_all(s.data / "logs" / "ZELK.log");
     EXPECT_NE(log.find("huge0.ttf: file too large: 1073741824 bytes or more, fonts are read up to " +

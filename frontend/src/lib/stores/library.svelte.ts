@@ -25,6 +25,8 @@ export class LibraryStore {
   version = $state(0);
 
   readonly #loads = new RequestCounter();
+  // The last search's matches, as positions in allFonts.
+  #matched: { fonts: FontRecord[]; query: string; category: string; indices: number[] } | null = null;
 
   // Overlapping loads can answer out of order; only the newest one's answer is applied.
   async loadCatalog() {
@@ -45,14 +47,26 @@ export class LibraryStore {
   applyFilters() {
     const q = this.query.trim().toLowerCase();
     const c = this.categoryFilter;
+    const all = this.allFonts;
     if (!q && c === 'all') {
-      this.fonts = this.allFonts;
+      this.#matched = null;
+      this.fonts = all;
       return;
     }
     const hay = this.searchHay;
-    this.fonts = this.allFonts.filter(
-      (font, i) => (c === 'all' || font.category === c) && (!q || hay[i].includes(q))
-    );
+    const keep = (i: number) => (c === 'all' || all[i].category === c) && (!q || hay[i].includes(q));
+    // Typing on narrows: whatever contains the longer text contains the shorter one, so only
+    // the previous matches need looking at.
+    const previous = this.#matched;
+    const narrowing = previous !== null && previous.fonts === all && previous.category === c && q.includes(previous.query);
+    const indices: number[] = [];
+    if (narrowing) {
+      for (const i of previous.indices) if (keep(i)) indices.push(i);
+    } else {
+      for (let i = 0; i < all.length; i++) if (keep(i)) indices.push(i);
+    }
+    this.#matched = { fonts: all, query: q, category: c, indices };
+    this.fonts = indices.map((i) => all[i]);
   }
 
   rebuildStats() {

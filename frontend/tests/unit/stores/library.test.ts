@@ -106,6 +106,36 @@ describe('library store loads and scans', () => {
     expect(bridge!.calls.map((c) => c.command)).toEqual(['list_fonts', 'list_families', 'list_fonts', 'list_families']);
   });
 
+  it('typing on, back, across categories and over a reloaded catalog gives what a fresh search gives', async () => {
+    const store = await loadedStore(makeFontRecords(2000, 3));
+    const fresh = (fonts: FontRecord[], q: string, c: string) =>
+      fonts.filter((f) => (c === 'all' || f.category === c) && `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase().includes(q));
+    const steps: [string, string][] = [
+      ['a', 'all'],
+      ['as', 'all'],
+      ['as ', 'all'],
+      ['ast', 'all'],
+      ['as', 'all'],
+      ['as', 'serif'],
+      ['ast', 'serif'],
+      ['xast', 'serif'],
+      ['', 'serif'],
+      ['bold', 'all'],
+      ['bold i', 'all']
+    ];
+    for (const [query, category] of steps) {
+      store.query = query;
+      store.categoryFilter = category;
+      store.applyFilters();
+      expect(store.fonts, `${query}|${category}`).toEqual(fresh(store.allFonts, query.trim(), category));
+    }
+    bridge!.replies.set('list_fonts', () => makeFontRecords(1500, 9));
+    await store.loadCatalog();
+    store.query = 'bold it';
+    store.applyFilters();
+    expect(store.fonts).toEqual(fresh(store.allFonts, 'bold it', 'all'));
+  });
+
   it('searches a large generated catalog in catalog order', async () => {
     const store = await loadedStore(makeFontRecords(5000, 7));
     store.query = 'bold italic';
