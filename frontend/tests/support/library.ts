@@ -50,3 +50,15 @@ export const title = (s: Session) => s.page.locator('[data-library-title]').text
 export const toastTexts = async (s: Session) =>
   (await s.page.locator('[data-sonner-toast]').allTextContents()).map((t) => t.replace(/\s+/g, ' ').trim());
 export const rail = (s: Session) => s.page.locator('[data-collections-rail]');
+
+// The grid draws only the rows in view: scrolls the font's row in (the grid lists `list` in
+// order) and answers its card.
+export async function cardInView(s: Session, list: FontRecord[], id: string) {
+  const grid = s.page.getByRole('grid', { name: 'Font library' });
+  const columns = Number(await grid.getAttribute('data-columns'));
+  const row = Math.floor(list.findIndex((f) => f.id === id) / columns);
+  await grid.evaluate((el, top) => (el.scrollTop = top), row * 170);
+  const found = card(s, id);
+  await found.waitFor();
+  return found;
+}

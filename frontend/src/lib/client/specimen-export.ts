@@ -166,7 +166,9 @@ function inlineStyles(node: HTMLElement, families: Set<string>): HTMLElement {
   const clone = node.cloneNode(true) as HTMLElement;
   const defaults = new DefaultStyles();
   try {
-    const walk = (from: Element, to: Element, isRoot: boolean) => {
+    // A value may be left out only when it is both the unstyled element's and the parent's: the
+    // first covers properties that do not inherit, the second those that do.
+    const walk = (from: Element, to: Element, parent: CSSStyleDeclaration | null) => {
       const style = getComputedStyle(from);
       const base = defaults.of(from);
       let text = '';
@@ -177,20 +179,20 @@ function inlineStyles(node: HTMLElement, families: Set<string>): HTMLElement {
         if (name === 'font-family') {
           for (const family of familyList(value)) families.add(family);
           value = withOwnFamilies(value);
-        } else if (value === base.get(name)) continue;
+        } else if (value === base.get(name) && (parent === null || value === parent.getPropertyValue(name))) continue;
         text += `${name}:${value};`;
       }
       // The copy stands at the image's origin, wherever the node stood in the page.
-      if (isRoot) text += 'margin:0;position:relative;inset:auto;transform:none;';
+      if (parent === null) text += 'margin:0;position:relative;inset:auto;transform:none;';
       // Through the style object: the page's policy refuses style attributes set as text.
       (to as HTMLElement).style.cssText = text + STILL;
       to.removeAttribute('class');
       copyFormState(from, to);
       const fromKids = from.children;
       const toKids = to.children;
-      for (let i = 0; i < fromKids.length && i < toKids.length; i++) walk(fromKids[i], toKids[i], false);
+      for (let i = 0; i < fromKids.length && i < toKids.length; i++) walk(fromKids[i], toKids[i], style);
     };
-    walk(node, clone, true);
+    walk(node, clone, null);
   } finally {
     defaults.dispose();
   }

@@ -102,6 +102,38 @@ describe('specimen export', () => {
     expect(differing(exported, fallback) / total).toBeGreaterThan(0.05);
   });
 
+  it("styles set by the page's sheets come along, inherited or not", async () => {
+    await session.page.evaluate(() => {
+      const sheet = new CSSStyleSheet();
+      sheet.replaceSync(`
+        #card { display: flex; align-items: center; gap: 10px; width: 300px; padding: 10px; font: 11px/1.4 monospace;
+                color: #334; background: #eef0f6; border-radius: 8px; }
+        #card .big { font-size: 16px; font-weight: 700; }
+        #card button { all: unset; padding: 2px 8px; border: 1px solid #889; border-radius: 4px; }
+        #card ul { margin: 0; padding: 0; list-style: none; display: flex; gap: 6px; }`);
+      document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+      const card = document.createElement('div');
+      card.id = 'card';
+      const big = Object.assign(document.createElement('span'), { className: 'big', textContent: 'Sixteen pixels' });
+      const small = Object.assign(document.createElement('span'), { textContent: 'eleven' });
+      const button = Object.assign(document.createElement('button'), { textContent: 'PNG' });
+      const list = document.createElement('ul');
+      for (const t of ['a', 'b']) list.append(Object.assign(document.createElement('li'), { textContent: t }));
+      card.append(big, small, button, list);
+      document.body.append(card);
+    });
+    const png = await session.page.evaluate(async () => {
+      const bytes = await window.zelkHarness.renderNodeToPng(document.getElementById('card')!, 1);
+      return btoa(String.fromCharCode(...bytes));
+    });
+    writeFileSync(path.join(inject('artifacts'), 'export-card.png'), Buffer.from(png, 'base64'));
+    const exported = await pixelsOf(session, png);
+    const page = await pixelsOf(session, (await session.page.locator('#card').screenshot()).toString('base64'));
+    await session.page.evaluate(() => document.getElementById('card')!.remove());
+    // Corners and text edges may differ by a shade; a lost style moves whole words.
+    expect(differing(exported, page) / (exported.width * exported.height)).toBeLessThan(0.02);
+  });
+
   it('the SVG embeds the face as data and names the real family after it', async () => {
     const svg = await session.page.evaluate(async () =>
       new TextDecoder().decode(await window.zelkHarness.serializeNodeToSvg(document.getElementById('line')!))

@@ -69,8 +69,9 @@ describe('start sequence', () => {
     const records = JSON.parse(execFileSync('cat', [inject('fixtureRecordsFile')], { encoding: 'utf8' }));
     session = await openApp({ settings: { sidebarFontId: records[0].id } });
     await settled(session);
-    await expect.poll(() => fontsOf(session!)).toContain(`zelk-${records[0].id}`);
-    expect(savedSettings(session, 'sidebarFontId')).toEqual([records[0].id]);
+    // The font is applied once its record has come back, after the settings reads.
+    await expect.poll(() => fontsOf(session!), SETTINGS_READ).toContain(`zelk-${records[0].id}`);
+    await expect.poll(() => savedSettings(session!, 'sidebarFontId'), SETTINGS_READ).toEqual([records[0].id]);
   });
 });
 

@@ -19,7 +19,7 @@ const multiClick = async (s: Session, ids: string[]) => {
   for (const id of ids) await card(s, id).click({ modifiers: ['ControlOrMeta'] });
 };
 const rightClick = (s: Session, id: string) => card(s, id).click({ button: 'right' });
-const comparisonCount = (s: Session) => s.page.locator('[data-comparison] span').first().textContent();
+const comparisonCount = (s: Session) => s.page.locator('[data-comparison-count]').textContent();
 
 describe('collections rail', () => {
   it('recently viewed newest first with limit 100; a fifth comparison font is ignored; the table lists the searched library', async () => {
@@ -36,7 +36,7 @@ describe('collections rail', () => {
       await card(session, f.id).click();
       await session.page.getByLabel('Add to comparison').click();
     }
-    expect(await comparisonCount(session)).toBe('4 in comparison');
+    expect(await comparisonCount(session)).toBe('4 / 4');
 
     await session.page.getByPlaceholder('Search fonts…').fill(fonts[0].familyName);
     const searched = fonts.filter((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase().includes(fonts[0].familyName.toLowerCase())).length;

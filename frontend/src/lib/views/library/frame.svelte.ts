@@ -92,6 +92,12 @@ export class LibraryFrame {
     this.selectedId = font.id;
   };
 
+  // Focus mode's browsing: the font becomes the selected font and the one in focus.
+  selectFocus = (font: FontRecord) => {
+    this.selectFont(font);
+    this.focusFont = font;
+  };
+
   selectFontOnly = (font: FontRecord) => {
     this.selectFont(font);
     this.selection = new Set([font.id]);

@@ -46,7 +46,7 @@ const fontsOf = (ids: string[]) => {
   return ids.map((id) => byId.get(id)).filter((f): f is FontRecord => f !== undefined);
 };
 
-async function copyText(text: string): Promise<boolean> {
+export async function copyText(text: string): Promise<boolean> {
   try {
     await navigator.clipboard.writeText(text);
     return true;
