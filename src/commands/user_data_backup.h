@@ -1,5 +1,6 @@
 #pragma once
-// export_user_data: the user's organisation data saved as a document wherever the user chooses.
+// export_user_data and import_user_data: the user's organisation data saved as a document wherever the user chooses.
+#include <string>
 #include <string_view>
 
 #include "base/json.h"
@@ -9,6 +10,9 @@ namespace zelk::commands {
 
 // The path is guarded before the catalog is locked. The backup is replaced whole or not at all.
 Result<Json> export_user_data(db::Db& db, std::string_view path);
+
+// Reads and parses the file before the lock; merges in one transaction; answers the counts.
+Result<Json> import_user_data(db::Db& db, const std::string& path);
 
 void register_user_data_backup_commands(Dispatcher& d);
 

@@ -71,9 +71,13 @@ Result<std::vector<Tag>> list_tags_for_font(Connection& conn, std::string_view f
 }
 
 // One transaction, so the tag another process deletes meanwhile cannot vanish between the
-// insert and the look-up.
+// insert and the look-up; inside a caller's transaction that one serves.
 Result<std::int64_t> ensure_tag(Connection& conn, std::string_view name, std::optional<std::string_view> color) {
-    ZELK_TRY(auto tx, Transaction::begin(conn));
+    std::optional<Transaction> tx;
+    if (conn.autocommit()) {
+        ZELK_TRY(auto own, Transaction::begin(conn));
+        tx.emplace(std::move(own));
+    }
     std::int64_t id = 0;
     {
         ZELK_TRY(auto st, conn.prepare("INSERT OR IGNORE INTO tags (name, color) VALUES (?, ?)"));
@@ -89,7 +93,7 @@ Result<std::int64_t> ensure_tag(Connection& conn, std::string_view name, std::op
         if (st.column_type(0) != SQLITE_INTEGER) return column_error(0, "integer");
         id = st.column_int64(0);
     }
-    ZELK_CHECK(tx.commit());
+    if (tx) ZELK_CHECK(tx->commit());
     return id;
 }
 
