@@ -19,6 +19,7 @@
 #include "commands/shell_commands.h"
 #include "commands/source_commands.h"
 #include "commands/tag_commands.h"
+#include "commands/user_data_backup.h"
 #include "commands/user_data_commands.h"
 
 namespace zelk::app {
@@ -45,6 +46,7 @@ commands::Dispatcher build_dispatcher() {
     commands::register_export_commands(d);
     commands::register_inspection_commands(d);
     commands::register_pairing_commands(d);
+    commands::register_user_data_backup_commands(d);
     return d;
 }
 
