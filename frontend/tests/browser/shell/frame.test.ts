@@ -17,6 +17,8 @@ const view = (s: Session) => s.page.getAttribute('[data-view]', 'data-view');
 // on a busy machine that takes longer than a poll's default second. The page's clock is paused,
 // so waiting longer in real time changes nothing the tests check.
 const SETTINGS_READ = { timeout: 15_000 };
+// The indicator glides; a loaded machine draws its frames late.
+const GLIDE_ENDS = { timeout: 10_000 };
 
 describe('start sequence', () => {
   it('the splash stays 700 ms when the settings answer at once', async () => {
@@ -85,7 +87,7 @@ describe('rail and title bar', () => {
     for (const [i, id] of ['viewer', 'studio', 'pairer', 'marketplace', 'lab'].entries()) {
       await session.page.click(`[data-pillar="${id}"]`);
       await expect
-        .poll(() => session!.page.$eval('[data-indicator]', (e) => getComputedStyle(e).transform))
+        .poll(() => session!.page.$eval('[data-indicator]', (e) => getComputedStyle(e).transform), GLIDE_ENDS)
         .toBe(`matrix(1, 0, 0, 1, 0, ${22 + 48 * i})`);
     }
     const modeButton = session.page.locator('button[data-mode]');
