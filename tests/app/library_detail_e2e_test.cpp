@@ -136,6 +136,8 @@ TEST(LibraryDetailEndToEnd, PanelActivationAndExportInTheFontsOwnFace) {
           const fallback = await png(line);
           line.style.fontFamily = `"${family}", monospace`;
           await document.fonts.ready;
+          // The window is captured next: let it paint the line in the face again first.
+          await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
           done({ own, fallback });
         }).catch((e) => done({ error: String(e) }));
     )JS");
