@@ -72,15 +72,17 @@ describe('lab with the clock', () => {
     expect((await playButton().textContent())!.trim()).toBe('Stop');
     expect(await playButton().getAttribute('title')).toBe('Stop animation');
     expect(await headlineStyle()).toContain(`"wght" ${wght.minValue}`);
-    const seen = new Set<string>();
+    const seen: number[] = [];
     for (let t = 0; t < 1000; t += 50) {
       await runFor(50);
       const value = /"wght" (-?[\d.]+)/.exec((await headlineStyle())!)![1];
       expect(value).toMatch(/^-?\d+(\.\d)?$/);
-      seen.add(value);
+      seen.push(Number(value));
     }
-    expect(seen.size).toBeGreaterThan(10);
-    expect(await headlineStyle()).toContain(`"wght" ${wght.maxValue}`);
+    // Rising all the way; frames come every 16 ms, so the last one lies within a frame of 1000 ms.
+    expect(seen).toEqual([...seen].sort((a, b) => a - b));
+    expect(new Set(seen).size).toBe(seen.length);
+    expect(seen.at(-1)).toBeGreaterThanOrEqual(wght.maxValue - 1);
   });
 
   it('moving a slider stops the animation and sets the value', async () => {

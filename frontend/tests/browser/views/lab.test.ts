@@ -22,6 +22,8 @@ const TRACED = new Set('ABCDEFGHIJKLMNOPQRSTUVWXYZ');
 let session: Session;
 let bridge: FakeBridge;
 const page = () => session.page;
+// Each image request crosses the page binding on its own; a loaded machine takes a while.
+const slow = { timeout: 30_000 };
 const requestedGids = () => bridge.callsOf('render_glyph').map((a) => a.gid as number);
 
 describe('lab', () => {
@@ -105,12 +107,12 @@ describe('lab', () => {
       });
     const firstNear = await near();
     expect(firstNear.length).toBeLessThan(320);
-    await expect.poll(() => new Set(requestedGids())).toEqual(new Set(firstNear));
+    await expect.poll(() => new Set(requestedGids()), slow).toEqual(new Set(firstNear));
     expect(bridge.callsOf('render_glyph')[0]).toEqual({ id: plain.id, gid: 0, size: 48, variations: [] });
 
     await page().locator('[data-lab-content]').evaluate((el) => (el.scrollTop += 400));
     const moreNear = await near();
-    await expect.poll(() => new Set(requestedGids())).toEqual(new Set([...firstNear, ...moreNear]));
+    await expect.poll(() => new Set(requestedGids()), slow).toEqual(new Set([...firstNear, ...moreNear]));
     expect(moreNear.some((g) => !firstNear.includes(g))).toBe(true);
     // Back up: nothing is asked again.
     await page().locator('[data-lab-content]').evaluate((el) => (el.scrollTop = 0));
@@ -148,7 +150,7 @@ describe('lab', () => {
     expect(bridge.callsOf('font_glyph_table').at(-1)).toEqual({ id: cubic.id });
     expect(await page().locator('[data-gid-detail]').count()).toBe(0);
     expect(await page().locator('[data-load-more]').count()).toBe(0);
-    await expect.poll(() => bridge.callsOf('render_glyph').slice(calls).map((a) => a.gid as number).sort((x, y) => x - y)).toEqual(
+    await expect.poll(() => bridge.callsOf('render_glyph').slice(calls).map((a) => a.gid as number).sort((x, y) => x - y), slow).toEqual(
       Array.from({ length: 40 }, (_, i) => i)
     );
     expect(bridge.callsOf('render_glyph').slice(calls).every((a) => a.id === cubic.id)).toBe(true);
@@ -254,7 +256,7 @@ describe('lab', () => {
     await page().locator('[data-character="A"]').click();
     await page().locator('[data-mode="trace"]').click();
     await expect.poll(() => bridge.callsOf('calligraphy_trace_glyph').at(-1)).toMatchObject({ id: inter.id, codepoint: 65 });
-    await page().locator('[data-drawing="trace"]').waitFor();
+    await expect.poll(async () => decodeURIComponent((await page().locator('[data-drawing="trace"]').getAttribute('src')) ?? '')).toContain('trace 65');
     await page().locator('[data-export-svg]').click();
     await expect.poll(() => saved().at(-1)).toEqual({ path: '/tmp/out/calligraphy-Inter-A.svg', svg: drawing('trace 65').svg });
   });

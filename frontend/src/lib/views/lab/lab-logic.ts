@@ -135,6 +135,5 @@ export const distinctGids = (runs: readonly { glyphs: readonly { gid: number }[]
   ...new Set(runs.flatMap((r) => r.glyphs.map((g) => g.gid)))
 ];
 
-// Native glyph pictures are black ink on white: blended away into light surfaces, and inverted
-// (hues kept) then blended into dark ones.
-export const GLYPH_INK = 'mix-blend-multiply dark:mix-blend-screen dark:invert dark:hue-rotate-180';
+// Glyph pictures (ink on a clear ground) turn light on dark surfaces, keeping their hues.
+export const GLYPH_INK = 'dark:invert dark:hue-rotate-180';

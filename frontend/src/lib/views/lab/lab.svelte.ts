@@ -7,6 +7,7 @@ import { RequestCounter } from '$lib/client/request-counter';
 import type { FontRecord, GlyphRow, NamedInstance } from '$lib/client/types';
 import { readFlag, writeFlag } from '$lib/shell/local-flags';
 import { defaultVariations } from '../studio/studio-logic';
+import { withoutWhite } from './glyph-ink';
 import {
   GLYPH_IMAGE_PX,
   LAB_FONT_LIMIT,
@@ -105,7 +106,9 @@ export class LabState {
     const load = this.#tableLoad;
     try {
       const url = await renderGlyph(font.id, gid, GLYPH_IMAGE_PX, variationPairs(font, this.axisValues));
-      if (url && load === this.#tableLoad) this.images.set(gid, url);
+      if (!url) return;
+      const clear = await withoutWhite(url);
+      if (load === this.#tableLoad) this.images.set(gid, clear);
     } catch {
       // The cell keeps its placeholder.
     }
