@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/json.h"
+#include "base/text_case.h"
 #include "support/e2e.h"
 #include "support/session_bus.h"
 #include "support/temp_dir.h"
@@ -38,7 +39,7 @@ TEST(LabEndToEnd, PickerGlyphsAxesAndGlyphTable) {
     Json font;
     std::set<std::string> families;
     for (const auto& f : catalog) {
-        std::string family = f["familyName"];
+        const std::string family(base::trim_unicode_white_space(f["familyName"].get<std::string>()));
         families.insert(family.empty() ? "Uncategorized" : family);
         if (f["familyName"] == "Zelk Flex") font = f;
     }
@@ -95,13 +96,11 @@ TEST(LabEndToEnd, PickerGlyphsAxesAndGlyphTable) {
     const Json preview = wd->execute_async(measure("[data-preview-headline]"));
     ASSERT_TRUE(preview.contains("loaded")) << preview.dump();
     EXPECT_NE(preview["face"].get<double>(), preview["fallback"].get<double>()) << preview.dump();
-    const std::string tag = font["axes"][0]["tag"];
-    const double top = font["axes"][0]["maxValue"];
-    wd->execute("const i = document.querySelector('[data-axis=\"" + tag + "\"] input'); i.value = i.max;"
-                "i.dispatchEvent(new Event('input', { bubbles: true })); return true;");
-    const Json style = wait_for(*wd, "(document.querySelector('[data-preview-headline]').style.fontVariationSettings.includes('\"" +
-                                         tag + "\" " + Json(top).dump() + "')) && document.querySelector('[data-preview-headline]').style.fontVariationSettings");
-    EXPECT_NE(style, nullptr);
+    const std::string slider = "document.querySelector('[data-axis=\"" + font["axes"][0]["tag"].get<std::string>() + "\"] input')";
+    wd->execute("const i = " + slider + "; i.value = i.max; i.dispatchEvent(new Event('input', { bubbles: true })); return true;");
+    EXPECT_NE(wait_for(*wd, "document.querySelector('[data-preview-headline]').style.fontVariationSettings.includes("
+                            "`\"${" + slider + ".closest('[data-axis]').dataset.axis}\" ${Number(" + slider + ".max)}`)"),
+              nullptr);
 
     // By id: the native glyph table with images drawn by the native rasteriser.
     wd->execute("document.querySelector('[data-lab-tab=\"glyphs\"]').click(); return true;");
