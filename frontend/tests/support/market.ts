@@ -1,6 +1,6 @@
 // The Market over a catalogue the test chooses: entries, a paging search reply, and helpers to
 // open, remount and read the view.
-import type { MarketplaceEntry } from '../../src/lib/client/types';
+import type { FontRecord, MarketplaceEntry } from '../../src/lib/client/types';
 import type { Session, SessionOptions } from './browser';
 import type { Reply } from './fake-bridge';
 import { openLibrary } from './library';
@@ -60,12 +60,13 @@ export function marketReplies(entries: MarketplaceEntry[], more: Record<string, 
 
 export interface MarketOptions extends SessionOptions {
   entries: MarketplaceEntry[];
+  fonts?: FontRecord[];
   replies?: Record<string, Reply>;
   localStorage?: Record<string, string>;
 }
 
 export async function openMarket(options: MarketOptions): Promise<Session> {
-  const session = await openLibrary({ fonts: fixtureRecords(), ...options, replies: marketReplies(options.entries, options.replies) });
+  const session = await openLibrary({ ...options, fonts: options.fonts ?? fixtureRecords(), replies: marketReplies(options.entries, options.replies) });
   await showMarket(session);
   return session;
 }
@@ -94,5 +95,6 @@ export async function scrollToGridEnd(s: Session, fromEnd: number): Promise<void
     const grid = area.querySelector<HTMLElement>('[data-market-grid]')!;
     const inner = area.clientHeight - 32;
     area.scrollTop = grid.offsetHeight - gap - inner;
+    area.dispatchEvent(new Event('scroll'));
   }, fromEnd);
 }

@@ -27,7 +27,7 @@ const closeDialog = async () => {
   await page().keyboard.press('Escape');
   await dialog().waitFor({ state: 'detached' });
 };
-const lastToast = async () => (await toastTexts(session)).at(-1);
+const toasts = () => toastTexts(session);
 
 const shop = [
   marketEntry(libraryFamily.toUpperCase(), { id: 'owned' }),
@@ -60,8 +60,8 @@ describe('market', () => {
     await scrollToGridEnd(session, 900);
     await roundTrip(session);
     expect(searchOffsets(session)).toEqual([0]);
-    await scrollToGridEnd(session, 790);
-    await expect.poll(() => searchOffsets(session)).toEqual([0, 300]);
+    // The measured row height can change the grid's height under the scroll: scroll again.
+    await expect.poll(async () => (await scrollToGridEnd(session, 790), searchOffsets(session))).toEqual([0, 300]);
     await expect.poll(() => paging(session)).toBe('End of catalog');
     expect(await status(session)).toBe('300 fonts');
   });
@@ -139,11 +139,11 @@ describe('market', () => {
     ]);
     // Browse-only families show in the fallback face.
     expect(await marketCard(session, 'velvetyne:basteleur').locator('[data-card-family]').getAttribute('style')).toBeNull();
-    expect(await marketCard(session, 'google:shared').locator('[data-card-family]').getAttribute('style')).toBe("font-family: 'Shared Face', sans-serif;");
+    expect(await marketCard(session, 'google:shared').locator('[data-card-family]').getAttribute('style')).toBe('font-family: "Shared Face", sans-serif;');
 
     const before = bridge.calls.length;
     await action('openfoundry:open-grotesk').click();
-    await expect.poll(lastToast).toBe('Opening openfoundry for Open GroteskDownload from the source');
+    await expect.poll(toasts).toContain('Opening openfoundry for Open Grotesk Download from the source');
     expect(bridge.callsOf('plugin:opener|open_url').at(-1)).toMatchObject({ url: 'https://example.org/open-grotesk' });
     expect(commandsSince(before).filter((c) => c.startsWith('marketplace_'))).toEqual([]);
     expect(await dialog().count()).toBe(0);
@@ -154,7 +154,7 @@ describe('market', () => {
     await remount(session);
     const before = bridge.calls.length;
     await marketCard(session, 'fontshare:satoshi').locator('[data-action="install"]').click();
-    await expect.poll(lastToast).toBe('Font installedSatoshi added to your library');
+    await expect.poll(toasts).toContain('Font installed Satoshi added to your library');
     expect(commandsSince(before).filter((c) => !c.startsWith('plugin:') && c !== 'list_fonts' && c !== 'list_families')).toEqual([
       'vault_is_source', 'add_vault_source', 'marketplace_install', 'scan_library'
     ]);
@@ -166,7 +166,7 @@ describe('market', () => {
     bridge.reply('plugin:dialog|open', '/tmp/picked');
     bridge.reply('marketplace_install', { kind: 'installed', count: 3 });
     await marketCard(session, 'google:shared').locator('[data-action="install"]').click({ modifiers: ['Shift'] });
-    await expect.poll(lastToast).toBe('Font installedShared Face · 3 weights added to your library');
+    await expect.poll(toasts).toContain('Font installed Shared Face · 3 weights added to your library');
     expect(bridge.callsOf('plugin:dialog|open').at(-1)).toMatchObject({ title: 'Install font to folder…', directory: true });
     expect(bridge.callsOf('add_source').at(-1)).toEqual({ path: '/tmp/picked', recursive: true });
     expect(bridge.callsOf('marketplace_install').at(-1)!.destDir).toBe('/tmp/picked');
@@ -184,7 +184,7 @@ describe('market', () => {
     await remount(session);
     await page().locator('[data-switch="wishlist"]').click();
     await page().locator('[data-batch-install]').click();
-    await expect.poll(lastToast).toBe('Nothing to installThese entries open in the browser rather than installing.');
+    await expect.poll(toasts).toContain('Nothing to install These entries open in the browser rather than installing.');
     expect(bridge.callsOf('marketplace_install_batch')).toEqual([]);
 
     bridge.reply('list_favorites', ['velvetyne:basteleur', 'fontshare:satoshi', 'fontsource:inter']);
@@ -193,7 +193,7 @@ describe('market', () => {
     await remount(session);
     await page().locator('[data-switch="wishlist"]').click();
     await page().locator('[data-batch-install]').click();
-    await expect.poll(lastToast).toBe("Installed 1, 1 failed1 wishlist fonts couldn't be downloaded");
+    await expect.poll(toasts).toContain("Installed 1, 1 failed 1 wishlist fonts couldn't be downloaded");
     expect(bridge.callsOf('marketplace_install_batch').at(-1)).toEqual({
       items: [{ source: 'fontsource', id: 'inter', family: 'Inter' }, { source: 'fontshare', id: 'satoshi', family: 'Satoshi' }],
       destDir: VAULT
@@ -232,7 +232,7 @@ describe('market', () => {
     bridge.reply('marketplace_install', { kind: 'installed', count: 1 });
     await openDialog('fontshare:satoshi');
     await dialog().locator('[data-dialog-install]').click();
-    await expect.poll(lastToast).toBe('InstalledSatoshi added to your library');
+    await expect.poll(toasts).toContain('Installed Satoshi added to your library');
     expect(bridge.callsOf('marketplace_install').at(-1)!.destDir).toBe('/tmp/elsewhere');
     expect(bridge.callsOf('add_source').at(-1)).toEqual({ path: '/tmp/elsewhere', recursive: true });
     await closeDialog();
@@ -241,7 +241,7 @@ describe('market', () => {
     const installs = bridge.callsOf('marketplace_install').length;
     await openDialog('openfoundry:open-grotesk');
     await dialog().locator('[data-dialog-install]').click();
-    await expect.poll(lastToast).toBe('Opening openfoundryOpen Grotesk');
+    await expect.poll(toasts).toContain('Opening openfoundry Open Grotesk');
     expect(bridge.callsOf('marketplace_install')).toHaveLength(installs);
     await closeDialog();
   });

@@ -77,6 +77,8 @@ export class MarketState {
     this.showSuggestions = false;
     this.atEnd = false;
     this.offset = 0;
+    // A page of the replaced search may still be on its way; it no longer counts.
+    this.loadingMore = false;
     const q = this.query.trim();
     try {
       const page = await marketplaceSearch(...this.#args(0));
@@ -117,8 +119,7 @@ export class MarketState {
       this.atEnd = true;
       this.loadMoreError = errorText(err);
     } finally {
-      // A new search ended the fetch for good; the flag must not block the next one.
-      this.loadingMore = false;
+      if (generation === this.#generation) this.loadingMore = false;
     }
   }
 
