@@ -14,7 +14,7 @@ const pairsAsked = () => bridge!.calls.filter((c) => c.command === 'marketplace_
 
 describe('details partners', () => {
   it('asks once per family while the library is unchanged, anew after a version bump', async () => {
-    bridge = installUnitBridge({ marketplace_pairs: (a) => [{ fontId: 'x', familyName: `partner of ${a.family}` }] });
+    bridge = installUnitBridge({ marketplace_pairs: (a: Record<string, unknown>) => [{ fontId: 'x', familyName: `partner of ${String(a.family)}` }] });
     const d = new DetailsState();
     d.show(entry('Lora'), 0);
     await vi.waitFor(() => expect(d.pairs).toHaveLength(1));
@@ -32,7 +32,7 @@ describe('details partners', () => {
   it('a reply for an entry no longer shown is cached but not shown', async () => {
     const late = deferred<unknown>();
     const inter = deferred<unknown>();
-    bridge = installUnitBridge({ marketplace_pairs: (a) => (a.family === 'Lora' ? late.promise : inter.promise) });
+    bridge = installUnitBridge({ marketplace_pairs: (a: Record<string, unknown>) => (a.family === 'Lora' ? late.promise : inter.promise) });
     const d = new DetailsState();
     d.show(entry('Lora'), 0);
     d.show(entry('Inter'), 0);
