@@ -130,6 +130,8 @@ Result<Json> null_or_error(Status status) {
 void updater_command(Shell& shell, const std::string& command, PluginDone done) {
     if (command != "check" && command != "download" && command != "install" && command != "download_and_install")
         return done(unavailable("updater", command));
+    // A session driven by WebDriver is a test: it never reaches the maker's update server.
+    if (shell.options.automation) return done(AppError::message("updates are off in automated sessions"));
     if (!shell.updater) {
         const auto& plugins = shell.context.settings.plugins;
         auto settings = updater::read_updater_settings(plugins.contains("updater") ? plugins["updater"] : Json(),
