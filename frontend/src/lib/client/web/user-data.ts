@@ -40,7 +40,10 @@ function addMissing(list: string[], items: string[]): number {
 export function mergeImport(state: WebState, document: unknown, known: (fontId: string) => boolean): ImportSummary {
   const file = overlayState(document);
   const result = { ...NOTHING_IMPORTED };
-  for (const id of file.library) ++(known(id) ? result.fontsResolved : result.fontsMissing);
+  for (const id of file.library) {
+    if (known(id)) result.fontsResolved++;
+    else result.fontsMissing++;
+  }
   addMissing(state.library, file.library);
 
   const collectionIds = new Map<string, string>();

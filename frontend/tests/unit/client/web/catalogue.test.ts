@@ -58,7 +58,7 @@ describe('catalogue families', () => {
 });
 
 describe('font file URL', () => {
-  it.each([
+  it.each<[Partial<CatalogueFamily>, number, string, string]>([
     [{ subsets: ['cyrillic', 'latin-ext'], defSubset: 'greek' }, 400, 'normal', 'latin-ext-400-normal'],
     [{ subsets: ['cyrillic'], defSubset: 'greek' }, 400, 'normal', 'cyrillic-400-normal'],
     [{ subsets: [], defSubset: '' }, 400, 'normal', 'latin-400-normal'],
@@ -67,8 +67,8 @@ describe('font file URL', () => {
     [{ weights: [] }, 700, 'normal', 'latin-400-normal'],
     [{ styles: ['italic'] }, 400, 'normal', 'latin-400-italic'],
     [{ styles: [] }, 400, 'italic', 'latin-400-normal']
-  ] as const)('%j at %i %s', (over, weight, style, file) => {
-    expect(fontFileUrl(fam(over as Partial<CatalogueFamily>), weight, style)).toBe(`${CDN}/x@latest/${file}.woff2`);
+  ])('%j at %i %s', (over, weight, style, file) => {
+    expect(fontFileUrl(fam(over), weight, style)).toBe(`${CDN}/x@latest/${file}.woff2`);
   });
 });
 
