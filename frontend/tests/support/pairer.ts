@@ -65,6 +65,12 @@ export const matchCount = (s: Session) => s.page.locator('[data-match-count]').t
 export const clipboard = (s: Session) => s.page.evaluate(() => navigator.clipboard.readText());
 
 export async function pickAnchor(s: Session, font: FontRecord): Promise<void> {
-  if (!(await s.page.locator('[data-anchor-picker]').isVisible())) await s.page.locator('[data-anchor-button]').click();
+  const picker = s.page.locator('[data-anchor-picker]');
+  // A picker fading out is inert; the next one opens once it has left.
+  const open = await picker.evaluateAll((els) => els.some((e) => !e.closest('[inert]')));
+  if (!open) {
+    await picker.waitFor({ state: 'detached' });
+    await s.page.locator('[data-anchor-button]').click();
+  }
   await s.page.locator(`[data-picker-row="${font.id}"]`).click();
 }

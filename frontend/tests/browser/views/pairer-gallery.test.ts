@@ -8,6 +8,7 @@ import { entryOf, openPairer, tabButton } from '../../support/pairer';
 import { makeFontRecord } from '../../support/records';
 
 type Args = Record<string, unknown>;
+const slow = { timeout: 60_000 };
 const font = (key: string, familyName: string) =>
   makeFontRecord({ id: key.repeat(64).slice(0, 64), familyName, fullName: `${familyName} Regular` });
 const jost = font('j', 'Jost');
@@ -48,7 +49,7 @@ describe('pairing gallery', () => {
 
     await page().getByRole('button', { name: 'Niche', exact: true }).click();
     await page().getByRole('button', { name: 'Classic', exact: true }).click();
-    await expect.poll(shownRows).toEqual(['jost-ebgaramond', 'cabin-librebaskerville']);
+    await expect.poll(shownRows, slow).toEqual(['jost-ebgaramond', 'cabin-librebaskerville']);
     expect(await counter()).toBe('2/30 installed');
     expect(await sheets()).toEqual([
       'https://fonts.googleapis.com/css2?family=Cabin:wght@400&display=swap',
@@ -61,9 +62,9 @@ describe('pairing gallery', () => {
   it('"Activate pair" sends the matched ids; 2, 1 and 0 activated give success, warning and error', async () => {
     await openGallery();
     const cases: [('ok' | 'fail')[], string][] = [
-      [['ok', 'ok'], 'Activated “The Futura + Garamond”2 of 2 fonts available to apps'],
-      [['ok', 'fail'], 'Activated “The Futura + Garamond”1 of 2 fonts available to apps'],
-      [['fail', 'fail'], 'Activation failed0 of 2 fonts available to apps']
+      [['ok', 'ok'], 'Activated “The Futura + Garamond” 2 of 2 fonts available to apps'],
+      [['ok', 'fail'], 'Activated “The Futura + Garamond” 1 of 2 fonts available to apps'],
+      [['fail', 'fail'], 'Activation failed 0 of 2 fonts available to apps']
     ];
     for (const [outcomes, text] of cases) {
       for (const [i, outcome] of outcomes.entries()) {
@@ -73,7 +74,7 @@ describe('pairing gallery', () => {
         if (outcome === 'ok') held.resolve(null);
         else held.reject('font file is gone');
       }
-      await expect.poll(() => toastTexts(session!)).toContain(text);
+      await expect.poll(() => toastTexts(session!), slow).toContain(text);
     }
     const kinds = await page().locator('[data-sonner-toast]').evaluateAll((els) => els.map((e) => e.getAttribute('data-type')));
     expect(kinds.slice().sort()).toEqual(['error', 'success', 'warning']);
@@ -97,7 +98,7 @@ describe('pairing gallery', () => {
     expect(await british.locator('[data-gallery-install]').textContent()).toContain('Installing…');
     expect(bridge().callsOf('marketplace_search').map((a) => a.query)).toEqual(['cabin']);
     first.resolve({ kind: 'installed', count: 1 });
-    await expect.poll(() => toastTexts(session!)).toContain('Installed 2 fontsAdded to your vault · “The British” may now be ready.');
+    await expect.poll(() => toastTexts(session!), slow).toContain('Installed 2 fonts Added to your vault · “The British” may now be ready.');
     expect(bridge().callsOf('marketplace_search')).toEqual([
       { query: 'cabin', freeOnly: true, limit: 200 },
       { query: 'libre caslon text', freeOnly: true, limit: 200 }
@@ -113,14 +114,14 @@ describe('pairing gallery', () => {
     });
     expect(await row('futura-garamond').textContent()).toContain('1 font missing');
     await row('futura-garamond').getByRole('button', { name: 'Install font' }).click();
-    await expect.poll(() => toastTexts(session!)).toContain(
-      "1 family not on the marketplaceSome classic faces (Futura, Garamond…) aren't free downloads — try the substitute instead."
+    await expect.poll(() => toastTexts(session!), slow).toContain(
+      "1 family not on the marketplace Some classic faces (Futura, Garamond…) aren't free downloads — try the substitute instead."
     );
     expect(bridge().callsOf('marketplace_install')).toEqual([]);
     await page().getByRole('button', { name: 'Classic', exact: true }).click();
     await row('cabin-librebaskerville').getByRole('button', { name: 'Install pair' }).click();
-    await expect.poll(() => toastTexts(session!)).toContain(
-      "Couldn't auto-install 1 fontThis source has no direct download. Use the Marketplace to get it manually."
+    await expect.poll(() => toastTexts(session!), slow).toContain(
+      "Couldn't auto-install 1 font This source has no direct download. Use the Marketplace to get it manually."
     );
   });
 

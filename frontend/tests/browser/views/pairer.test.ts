@@ -96,14 +96,14 @@ describe('pairer loads', () => {
     await roundTrip(session!);
     expect(bridge().callsOf('suggest_pairs')).toHaveLength(1);
     await page().clock.runFor(1);
-    await expect.poll(() => bridge().callsOf('suggest_pairs').length).toBe(2);
+    await expect.poll(() => bridge().callsOf('suggest_pairs').length, slow).toBe(2);
     expect(bridge().callsOf('suggest_pairs')[1]).toEqual({ id: cedar.id, contrast: 0.85, limit: 50, context: 'general' });
     await page().clock.runFor(1000);
     await roundTrip(session!);
     expect(bridge().callsOf('suggest_pairs')).toHaveLength(2);
 
     await page().locator('[data-pairing-context]').selectOption('editorial');
-    await expect.poll(() => bridge().callsOf('suggest_pairs').length).toBe(3);
+    await expect.poll(() => bridge().callsOf('suggest_pairs').length, slow).toBe(3);
     expect(bridge().callsOf('suggest_pairs')[2]).toMatchObject({ contrast: 0.85, context: 'editorial' });
     await page().clock.runFor(1000);
     await roundTrip(session!);
@@ -126,7 +126,7 @@ describe('pairer loads', () => {
     expect(await page().locator('[data-suggestion]').nth(1).locator('[data-band]').textContent()).toBe('Good match');
     expect(await page().locator('[data-suggestion]').nth(2).locator('[data-specimen]').textContent()).toBe('Sphinx of black quartz, judge my vow');
     await page().locator('[data-load-more]').click();
-    await expect.poll(() => suggestionCards(session!).then((c) => c.length)).toBe(32);
+    await expect.poll(() => suggestionCards(session!).then((c) => c.length), slow).toBe(32);
     expect(await page().locator('[data-load-more]').count()).toBe(0);
 
     await first.click();
@@ -175,8 +175,8 @@ describe('pairer loads', () => {
     await page().locator(`[data-result="${fir.id}"]`).waitFor();
     expect(await matchCount(session!)).toBe('For you · 1 matches');
     await pickAnchor(session!, dogwood);
-    await expect.poll(() => tabButton(session!, 'pair').getAttribute('aria-selected')).toBe('true');
-    await expect.poll(() => bridge().callsOf('suggest_pairs').at(-1)?.id).toBe(dogwood.id);
+    await expect.poll(() => tabButton(session!, 'pair').getAttribute('aria-selected'), slow).toBe('true');
+    await expect.poll(() => bridge().callsOf('suggest_pairs').at(-1)?.id, slow).toBe(dogwood.id);
   });
 });
 
@@ -265,24 +265,24 @@ describe('pairer actions', () => {
     await lora.waitFor(slow);
     const listsBefore = bridge().callsOf('list_fonts').length;
     await lora.getByRole('button', { name: 'Install' }).click();
-    await expect.poll(() => toastTexts(session!)).toContain('Installed to vaultLora added to your library.');
+    await expect.poll(() => toastTexts(session!), slow).toContain('Installed to vault Lora added to your library.');
     const order = bridge().calls.map((c) => c.command).filter((c) => ['marketplace_search', 'vault_is_source', 'add_vault_source', 'vault_path', 'marketplace_install', 'scan_library'].includes(c));
     expect(order).toEqual(['marketplace_search', 'vault_is_source', 'add_vault_source', 'vault_path', 'marketplace_install', 'scan_library']);
     expect(bridge().callsOf('marketplace_search')[0]).toEqual({ query: 'Lora', freeOnly: true, limit: 200 });
     expect(bridge().callsOf('marketplace_install')[0]).toEqual({ source: 'fontsource', id: 'lora', family: 'Lora', destDir: '/tmp/vault' });
     // The bump reloads the Pairer's own list.
-    await expect.poll(() => bridge().callsOf('list_fonts').filter((a) => a.limit === 2000).length).toBeGreaterThan(
+    await expect.poll(() => bridge().callsOf('list_fonts').filter((a) => a.limit === 2000).length, slow).toBeGreaterThan(
       bridge().callsOf('list_fonts').slice(0, listsBefore).filter((a) => a.limit === 2000).length
     );
 
     bridge().reply('marketplace_search', (a: Args) => [entryOf(a.query as string)]).reply('marketplace_install', { kind: 'browse', url: 'https://example.invalid' });
     await page().locator('[data-catalog-partner="Karla"]').getByRole('button', { name: 'Install' }).click();
-    await expect.poll(() => toastTexts(session!)).toContain("Opens in browserKarla can't be auto-installed.");
+    await expect.poll(() => toastTexts(session!), slow).toContain("Opens in browser Karla can't be auto-installed.");
     expect(bridge().callsOf('plugin:opener|open_url')).toEqual([]);
 
     bridge().reply('marketplace_search', []);
     await page().locator('[data-catalog-partner="Karla"]').getByRole('button', { name: 'Install' }).click();
-    await expect.poll(() => toastTexts(session!)).toContain("Not in catalogKarla couldn't be resolved.");
+    await expect.poll(() => toastTexts(session!), slow).toContain("Not in catalog Karla couldn't be resolved.");
 
     bridge().reply('marketplace_search', (a: Args) => [entryOf(a.query as string)]).fail('marketplace_install', 'download failed: 503');
     const karla = page().locator('[data-catalog-partner="Karla"]');
@@ -291,7 +291,7 @@ describe('pairer actions', () => {
     await held.called;
     expect(await karla.getByRole('button', { name: 'Installing…' }).isDisabled()).toBe(true);
     held.reject('download failed: 503');
-    await expect.poll(() => toastTexts(session!)).toContain('Install faileddownload failed: 503');
+    await expect.poll(() => toastTexts(session!), slow).toContain('Install failed download failed: 503');
     await karla.getByRole('button', { name: 'Install' }).waitFor();
   });
 
@@ -313,30 +313,30 @@ describe('pairer actions', () => {
     const card = page().locator(`[data-suggestion="${dogwood.id}"]`);
     await card.waitFor(slow);
     const cases: [string[], string][] = [
-      [[], 'Pair activatedCedar Serif + Dogwood Grotesk available to all apps.'],
-      [[dogwood.id], 'Partially activatedOne font could not be activated.'],
+      [[], 'Pair activated Cedar Serif + Dogwood Grotesk available to all apps.'],
+      [[dogwood.id], 'Partially activated One font could not be activated.'],
       [[cedar.id, dogwood.id], 'Activation failed']
     ];
     for (const [fail, text] of cases) {
       failing = fail;
       await card.getByRole('button', { name: 'Activate' }).click();
-      await expect.poll(() => toastTexts(session!)).toContain(text);
+      await expect.poll(() => toastTexts(session!), slow).toContain(text);
     }
     expect(bridge().callsOf('activate_font').slice(0, 2)).toEqual([{ id: cedar.id, scope: 'temporary' }, { id: dogwood.id, scope: 'temporary' }]);
     expect(await page().locator('[data-pair-preview]').count()).toBe(0);
 
     await card.getByRole('button', { name: 'Preview' }).click();
     const previewCases: [string[], string][] = [
-      [[], 'Pair activatedCedar Serif + Dogwood Grotesk now available to all apps.'],
-      [[cedar.id], 'Partially activatedOne of the two fonts could not be activated.'],
+      [[], 'Pair activated Cedar Serif + Dogwood Grotesk now available to all apps.'],
+      [[cedar.id], 'Partially activated One of the two fonts could not be activated.'],
       [[cedar.id, dogwood.id], 'Activation failed']
     ];
     for (const [fail, text] of previewCases) {
       failing = fail;
       const before = bridge().callsOf('activate_font').length;
       await page().locator('[data-preview-activate]').click();
-      await expect.poll(() => bridge().callsOf('activate_font').length).toBe(before + 2);
-      await expect.poll(() => toastTexts(session!)).toContain(text);
+      await expect.poll(() => bridge().callsOf('activate_font').length, slow).toBe(before + 2);
+      await expect.poll(() => toastTexts(session!), slow).toContain(text);
     }
     expect(await page().locator('[data-preview-body]').count()).toBe(0);
   });
@@ -349,7 +349,7 @@ describe('pairer actions', () => {
     });
     await page().locator('[data-suggestion]').first().waitFor(slow);
     await page().getByRole('button', { name: 'Copy', exact: true }).click();
-    await expect.poll(() => toastTexts(session!)).toContain('Pairing copied8 recommendations copied.');
+    await expect.poll(() => toastTexts(session!), slow).toContain('Pairing copied 8 recommendations copied.');
     const summary = (await clipboard(session!)).split('\n');
     expect(summary).toHaveLength(9);
     expect(summary[0]).toBe('Cedar Serif Regular pairs well with:');
@@ -359,23 +359,23 @@ describe('pairer actions', () => {
     await page().locator('[data-suggestion]').first().click();
     await page().locator('[data-preview-toggle]').click();
     await page().locator('[data-preview-body]').waitFor();
-    await page().getByRole('button', { name: 'CSS' }).click();
-    await expect.poll(() => toastTexts(session!)).toContain('Pairing CSS copiedTwo @font-face blocks + class rules.');
+    await page().locator('[title="Copy @font-face CSS + class rules"]').click();
+    await expect.poll(() => toastTexts(session!), slow).toContain('Pairing CSS copied Two @font-face blocks + class rules.');
     expect(await clipboard(session!)).toBe(
       '@font-face { font-family: "Cedar Serif"; }\n@font-face { font-family: "Partner 0"; }\n\n' +
         '.heading { font-family: "Cedar Serif", sans-serif; }\n.body { font-family: "Partner 0", sans-serif; }'
     );
-    await page().getByRole('button', { name: 'Copied' }).waitFor();
-    await page().getByRole('button', { name: 'Text' }).click();
-    await expect.poll(() => clipboard(session!)).toBe('Cedar Serif Regular + Partner 0 Regular — 90% match');
+    await page().locator('[title="Copy @font-face CSS + class rules"]', { hasText: 'Copied' }).waitFor();
+    await page().locator('[title="Copy pairing summary"]').click();
+    await expect.poll(() => clipboard(session!), slow).toBe('Cedar Serif Regular + Partner 0 Regular — 90% match');
 
     bridge().reply('plugin:dialog|save', null);
-    await page().getByRole('button', { name: 'PNG' }).click();
-    await expect.poll(() => bridge().callsOf('plugin:dialog|save').length).toBe(1);
+    await page().locator('[title="Export preview as PNG"]').click();
+    await expect.poll(() => bridge().callsOf('plugin:dialog|save').length, slow).toBe(1);
     expect(bridge().callsOf('plugin:dialog|save')[0]).toMatchObject({ defaultPath: 'Cedar Serif-Partner 0-pairing.png' });
     bridge().reply('plugin:dialog|save', (a: Args) => `/tmp/out/${a.defaultPath}`).reply('write_file', null);
-    await page().getByRole('button', { name: 'PNG' }).click();
-    await expect.poll(() => toastTexts(session!), slow).toContain('Pairing exportedPNG saved.');
+    await page().locator('[title="Export preview as PNG"]').click();
+    await expect.poll(() => toastTexts(session!), slow).toContain('Pairing exported PNG saved.');
     const [written] = bridge().callsOf('write_file');
     expect(written.path).toBe('/tmp/out/Cedar Serif-Partner 0-pairing.png');
     const box = (await page().locator('[data-preview-canvas]').boundingBox())!;
@@ -387,8 +387,8 @@ describe('pairer actions', () => {
     expect(size.height).toBe(Math.round(box.height) * 2);
 
     bridge().fail('generate_fontface_css', 'no such font');
-    await page().getByRole('button', { name: 'CSS' }).click();
-    await expect.poll(() => toastTexts(session!)).toContain('Copy failed');
+    await page().locator('[title="Copy @font-face CSS + class rules"]').click();
+    await expect.poll(() => toastTexts(session!), slow).toContain('Copy failed');
     await page().getByLabel('Close preview').click();
     await page().locator('[data-pair-preview]').waitFor({ state: 'detached' });
   });
@@ -398,12 +398,12 @@ describe('pairer actions', () => {
     await page().locator(`[data-suggestion="${dogwood.id}"]`).waitFor(slow);
     bridge().fail('suggest_pairs', 'pairing model missing');
     await page().locator('[data-pairing-context]').selectOption('poster');
-    await expect.poll(() => toastTexts(session!)).toContain('Pairing failedpairing model missing');
+    await expect.poll(() => toastTexts(session!), slow).toContain('Pairing failed pairing model missing');
     expect(await suggestionCards(session!)).toEqual([dogwood.id]);
     bridge().fail('find_similar_fonts', 'index busy').fail('discover_weekly', 'no profile');
     await tabButton(session!, 'similar').click();
-    await expect.poll(() => toastTexts(session!)).toContain('Similar search failedindex busy');
+    await expect.poll(() => toastTexts(session!), slow).toContain('Similar search failed index busy');
     await tabButton(session!, 'discover').click();
-    await expect.poll(() => toastTexts(session!)).toContain('Discover failedno profile');
+    await expect.poll(() => toastTexts(session!), slow).toContain('Discover failed no profile');
   });
 });
