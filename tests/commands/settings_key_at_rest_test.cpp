@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "base/json.h"
 #include "support/files.h"
 #include "support/log_capture.h"
@@ -56,7 +58,18 @@ struct KeyAtRest {
                              ">/dev/null && exec \"$@\""
                            : "exec \"$@\"");
         argv.insert(argv.end(), {"sh", ZELK_CLI_PATH, "--data-dir", dir.path().string(), "invoke", name, payload.dump()});
-        return run_process(argv, env);
+        auto r = run_process(argv, env);
+        r.err = without_bus_lines(r.err);
+        return r;
+    }
+    // The bus daemon's own complaints (an fd limit it may not raise) share the error output.
+    static std::string without_bus_lines(const std::string& err) {
+        std::istringstream lines(err);
+        std::string out, line;
+        while (std::getline(lines, line)) {
+            if (!line.starts_with("dbus-daemon[")) out += line + "\n";
+        }
+        return out;
     }
     Json ok(Bus bus, const std::string& name, const Json& payload) {
         auto r = invoke(bus, name, payload);
