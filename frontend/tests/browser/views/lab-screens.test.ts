@@ -88,6 +88,23 @@ describe('lab screens', () => {
     await session.page.locator('[data-drawing="trace"]').waitFor();
     await settle();
     await session.screenshot('lab-calligraphy-trace');
+  });
 
+  it('glyphs by id and shaping in light mode', async () => {
+    // The title bar's mode button steps through the modes.
+    const mode = session.page.locator('button[data-mode="dark"], button[data-mode="system"], button[data-mode="light"]').first();
+    for (let i = 0; i < 3 && (await mode.getAttribute('data-mode')) !== 'light'; i++) await mode.click();
+    await pickInLab(session, inter!);
+    await labTab(session, 'glyphs');
+    await session.page.locator('[data-glyph-mode="table"]').click();
+    await session.page.locator('[data-gid] img').first().waitFor();
+    await session.page.locator('[data-gid="36"]').click();
+    await session.page.locator('[data-gid-detail] img').waitFor();
+    await settle();
+    await session.screenshot('lab-glyphs-table-light');
+    await labTab(session, 'shaping');
+    await session.page.locator('[data-strip] img').first().waitFor();
+    await settle();
+    await session.screenshot('lab-shaping-light');
   });
 });
