@@ -275,4 +275,18 @@ describe('lab', () => {
     await roundTrip(session);
     expect(decodeURIComponent((await shown()) ?? '')).toContain('stroke E');
   });
+
+  it('the picker folds to a strip and stays so on the next visit', async () => {
+    await page().getByRole('button', { name: 'Collapse font picker' }).click();
+    expect(await page().evaluate(() => localStorage.getItem('zelk.lab.pickerCollapsed'))).toBe('1');
+    expect(await page().locator('[data-lab-picker]').count()).toBe(0);
+    await page().locator('[data-pillar="viewer"]').click();
+    await page().locator('[data-view="lab"]').waitFor({ state: 'detached' });
+    await page().locator('[data-pillar="lab"]').click();
+    await page().locator('[data-picker-expand]').click();
+    expect(await page().evaluate(() => localStorage.getItem('zelk.lab.pickerCollapsed'))).toBe('0');
+    await page().locator('[data-lab-picker]').waitFor();
+    // A fresh visit starts with nothing picked.
+    expect(await page().locator('[data-lab-empty]').count()).toBe(1);
+  });
 });
