@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -34,9 +35,88 @@ private:
     std::vector<std::set<std::string>> keys_;
 };
 
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// One JSON number starting at `at`; the position after it, or npos when the grammar is broken.
+std::size_t number_end(std::string_view text, std::size_t at) {
+    auto digits = [&](std::size_t i) {
+        std::size_t start = i;
+        while (i < text.size() && is_digit(text[i])) ++i;
+        return i == start ? std::string_view::npos : i;
+    };
+    std::size_t i = at;
+    if (i < text.size() && text[i] == '-') ++i;
+    if (i >= text.size() || !is_digit(text[i])) return std::string_view::npos;
+    i = text[i] == '0' ? i + 1 : digits(i);
+    if (i < text.size() && text[i] == '.' && (i = digits(i + 1)) == std::string_view::npos) return i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        i = digits(i);
+    }
+    return i;
+}
+
+// A flat array of numbers starting at `at` (its '['); the position after its ']', or npos.
+std::size_t number_array_end(std::string_view text, std::size_t at) {
+    std::size_t i = at + 1;
+    auto skip_space = [&] {
+        while (i < text.size() && is_json_space(text[i])) ++i;
+    };
+    skip_space();
+    if (i < text.size() && text[i] == ']') return i + 1;
+    while (true) {
+        skip_space();
+        if ((i = number_end(text, i)) == std::string_view::npos) return i;
+        skip_space();
+        if (i >= text.size()) return std::string_view::npos;
+        if (text[i] == ']') return i + 1;
+        if (text[i++] != ',') return std::string_view::npos;
+    }
+}
+
+// The window sends a picked image's bytes as an array of numbers it never needs: through the
+// parser, ten million numbers cost more than uploading the image. Found where the parser would
+// drop it (a member of an object inside the top-level object) and well formed, that array is
+// replaced by null before the parse; anything else is left to the parser and its callback.
+std::optional<std::string> without_number_array(std::string_view text, std::string_view member) {
+    std::vector<char> open;  // the containers enclosing the scan position
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '{' || c == '[') {
+            open.push_back(c);
+        } else if (c == '}' || c == ']') {
+            if (open.empty()) return std::nullopt;
+            open.pop_back();
+        } else if (c == '"') {
+            std::size_t start = i + 1;
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+            }
+            if (i >= text.size()) return std::nullopt;
+            if (open.size() != 2 || open[0] != '{' || open[1] != '{' || text.substr(start, i - start) != member) continue;
+            std::size_t value = i + 1;
+            while (value < text.size() && is_json_space(text[value])) ++value;
+            if (value >= text.size() || text[value] != ':') continue;
+            for (++value; value < text.size() && is_json_space(text[value]);) ++value;
+            if (value >= text.size() || text[value] != '[') return std::nullopt;
+            std::size_t end = number_array_end(text, value);
+            if (end == std::string_view::npos) return std::nullopt;
+            std::string kept;
+            kept.reserve(text.size() - (end - value) + 4);
+            kept.append(text.substr(0, value)).append("null").append(text.substr(end));
+            return kept;
+        }
+    }
+    return std::nullopt;
+}
+
 template <typename J>
 Result<J> parse_guarded(std::string_view text, std::size_t max_depth, std::string_view dropped_member,
                         KeyTracker* tracker) {
+    std::optional<std::string> shorter;
+    if (!dropped_member.empty() && (shorter = without_number_array(text, dropped_member))) text = *shorter;
     // The callback sees every container as it opens; stopping there keeps both the parse and
     // the later destruction of the partial tree shallow.
     auto guard = [max_depth, dropped_member, tracker](int depth, typename J::parse_event_t event, J& parsed) {

@@ -121,3 +121,40 @@ TEST(ParseCommandPayload, AKeyGivenTwiceInOneObjectIsRefused) {
 
 }  // namespace
 }  // namespace zelk::base
+
+namespace zelk::base {
+namespace {
+
+// The image's number array is cut out before the parse; the outcome must be the parser's own.
+TEST(ParseCommandPayload, DroppedNumberArrayGivesTheParsersOutcome) {
+    struct {
+        const char* text;
+        bool ok;
+        const char* document;  // when ok
+    } const cases[] = {
+        {R"({"cmd":"i","args":{"imagePath":"/a.png","imageBytes":[137,80,78,71],"preferCloud":true}})", true,
+         R"({"cmd":"i","args":{"imagePath":"/a.png","preferCloud":true}})"},
+        {R"({"args":{"imageBytes" : [ ] }})", true, R"({"args":{}})"},
+        {R"({"args":{"imageBytes":[ 0 , -2.5e+3,1E-2, 7 ]}})", true, R"({"args":{}})"},
+        {R"({"args":{"a\"b":"imageBytes","imageBytes":[1]}})", true, R"({"args":{"a\"b":"imageBytes"}})"},
+        {R"({"args":{"imageBytes":[1,"]",2]}})", true, R"({"args":{}})"},
+        {R"({"imageBytes":[1],"args":{}})", true, R"({"imageBytes":[1],"args":{}})"},
+        {R"({"args":{"imageBytes":[1,,2]}})", false, ""},
+        {R"({"args":{"imageBytes":[01]}})", false, ""},
+        {R"({"args":{"imageBytes":[1.]}})", false, ""},
+        {R"({"args":{"imageBytes":[-]}})", false, ""},
+        {R"({"args":{"imageBytes":[1e]}})", false, ""},
+        {R"({"args":{"imageBytes":[1 2]}})", false, ""},
+        {R"({"args":{"imageBytes":[1,2]})", false, ""},
+        {R"({"args":{"imageBytes":[1,2]}} x)", false, ""},
+        {R"({"args":{"imageBytes":[1,2)", false, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = parse_command_payload(c.text, "imageBytes");
+        ASSERT_EQ(r.ok(), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(r->dump(), c.document) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace zelk::base
