@@ -1,6 +1,6 @@
 // The catalogue fetched once per page (retried after a failure) and the records built from it.
 import type { FontRecord } from '../types';
-import { buildRecords, webFamilies, type WebFamily } from './catalogue';
+import { buildRecords, marketplaceEntry, webFamilies, type WebFamily, type WebMarketplaceEntry } from './catalogue';
 import { CATALOGUE_API } from './hosts';
 import { seededOrder } from './seeded';
 import { representatives } from './analysis';
@@ -94,4 +94,42 @@ export function weeklyPicks(records: FontRecord[], now: Date, exclude: string[],
   const skip = new Set(exclude);
   const candidates = representatives(records).filter((r) => !skip.has(r.id));
   return seededOrder(candidates, `discover-${now.getFullYear()}-${week}`).slice(0, limit);
+}
+
+export function familyCounts(records: FontRecord[]): [string, number][] {
+  const counts = new Map<string, number>();
+  for (const r of records) counts.set(r.familyName, (counts.get(r.familyName) ?? 0) + 1);
+  return [...counts.entries()].sort((a, b) => a[0].localeCompare(b[0]));
+}
+
+// Licence types as the user sees them: an override they set wins over the catalogue's own.
+export function licenceTypeCounts(records: FontRecord[], overrides: Record<string, string>): [string, number][] {
+  const counts = new Map<string, number>();
+  for (const r of records) {
+    const type = overrides[r.id] ?? r.licenseType ?? 'unknown';
+    counts.set(type, (counts.get(type) ?? 0) + 1);
+  }
+  return [...counts.entries()].sort((a, b) => b[1] - a[1]);
+}
+
+export function styleDuplicates(records: FontRecord[]): { key: string; kind: 'near'; fonts: FontRecord[] }[] {
+  const groups = new Map<string, FontRecord[]>();
+  for (const r of records) {
+    const key = `${r.familyName}|${r.subfamilyName}`.toLowerCase();
+    groups.set(key, [...(groups.get(key) ?? []), r]);
+  }
+  return [...groups.entries()].filter(([, fonts]) => fonts.length >= 2).map(([key, fonts]) => ({ key, kind: 'near', fonts }));
+}
+
+export function marketplaceSearch(
+  families: WebFamily[],
+  q: { query?: string; sourceFilter?: string; limit?: number; offset?: number }
+): WebMarketplaceEntry[] {
+  const text = (q.query ?? '').trim().toLowerCase();
+  const source = (q.sourceFilter ?? '').trim();
+  const offset = q.offset ?? 0;
+  return families
+    .filter((f) => (text === '' || f.family.toLowerCase().includes(text)) && (source === '' || f.source === source))
+    .slice(offset, offset + (q.limit ?? 200))
+    .map(marketplaceEntry);
 }

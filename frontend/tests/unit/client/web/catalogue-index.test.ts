@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { listFonts, weeklyPicks, WebCatalogue, type Fetcher } from '$lib/client/web/catalogue-index';
+import {
+  familyCounts,
+  licenceTypeCounts,
+  listFonts,
+  marketplaceSearch,
+  styleDuplicates,
+  weeklyPicks,
+  WebCatalogue,
+  type Fetcher
+} from '$lib/client/web/catalogue-index';
 
 const body = [
   { id: 'lora', family: 'Lora', category: 'serif', type: 'google', license: 'OFL-1.1', weights: [400, 700], styles: ['normal', 'italic'], subsets: ['latin'], defSubset: 'latin' },
@@ -62,5 +71,22 @@ describe('catalogue index', () => {
     expect(weeklyPicks(records, new Date(2026, 11, 17, 23), [], 10)).toEqual(monday);
     expect(monday.map((r) => r.id).sort()).toEqual(['web:inter:400:normal', 'web:lora:400:normal']);
     expect(weeklyPicks(records, new Date(2026, 11, 15), ['web:inter:400:normal'], 10).map((r) => r.id)).toEqual(['web:lora:400:normal']);
+  });
+
+  it('counts families and licence types, with the user\'s overrides', async () => {
+    const { records } = await new WebCatalogue(fetcher([body]).fetch).records();
+    expect(familyCounts(records)).toEqual([['Inter', 1], ['Lora', 4], ['Odd', 1]]);
+    expect(licenceTypeCounts(records, { 'web:inter:400:normal': 'mit' })).toEqual([['ofl', 4], ['mit', 2]]);
+  });
+
+  it('groups records of one family and style, and searches the marketplace', async () => {
+    const c = new WebCatalogue(fetcher([[...body, { ...body[1], id: 'inter-2' }]]).fetch);
+    const { records } = await c.records();
+    expect(styleDuplicates(records).map((g) => [g.key, g.fonts.map((f) => f.id)])).toEqual([
+      ['inter|regular', ['web:inter:400:normal', 'web:inter-2:400:normal']]
+    ]);
+    const families = await c.load();
+    expect(marketplaceSearch(families, { query: ' IN ', sourceFilter: 'google', offset: 1 }).map((e) => e.id)).toEqual(['inter-2']);
+    expect(marketplaceSearch(families, { sourceFilter: 'fontsource' }).map((e) => e.id)).toEqual(['odd']);
   });
 });
