@@ -30,8 +30,8 @@ export const slideIn = (
   { duration = DURATION.rise, delay = 0, from = 'left' }: MotionOptions & { from?: 'left' | 'right' } = {}
 ): TransitionConfig => fly(node, { x: from === 'right' ? 20 : -20, duration, delay, easing: quintOut });
 
-export function staggerDelay(index: number, step = 35): number {
-  return Math.min(index, 12) * step;
+export function staggerDelay(index: number, step = 35, maxSteps = 12): number {
+  return Math.min(index, maxSteps) * step;
 }
 
 type DocumentWithTransitions = Document & { startViewTransition?: (change: () => void) => unknown };
