@@ -43,7 +43,11 @@ function weightList(weights: readonly number[] | undefined): string {
   return [...new Set(list)].sort((a, b) => a - b).join(';');
 }
 
+// Ids go into a URL path as they are: anything beyond these characters gets no preview.
+const SAFE_ID = /^[A-Za-z0-9-]+$/;
+
 export function catalogPreviewCssUrl(entry: Pick<MarketplaceEntry, 'source' | 'id' | 'weights'>): string | null {
+  if (!SAFE_ID.test(entry.id)) return null;
   switch (entry.source) {
     case 'google':
     case 'fontsource':

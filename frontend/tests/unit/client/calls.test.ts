@@ -93,7 +93,10 @@ describe('preview style-sheet URLs', () => {
   it.each([
     [{ source: 'google', id: 'inter', weights: [700] }, 'https://cdn.jsdelivr.net/npm/@fontsource/inter/index.css'],
     [{ source: 'fontsource', id: 'roboto', weights: [] }, 'https://cdn.jsdelivr.net/npm/@fontsource/roboto/index.css'],
-    [{ source: 'fontshare', id: 'general sans', weights: [700, 400, 700] }, 'https://api.fontshare.com/v2/css?f[]=general%20sans@400;700&display=swap'],
+    [{ source: 'fontshare', id: 'general-sans', weights: [700, 400, 700] }, 'https://api.fontshare.com/v2/css?f[]=general-sans@400;700&display=swap'],
+    [{ source: 'fontshare', id: 'general sans', weights: [400] }, null],
+    [{ source: 'fontsource', id: '../../evil', weights: [400] }, null],
+    [{ source: 'google', id: "x');}", weights: [400] }, null],
     [{ source: 'fontshare', id: 'satoshi', weights: [] }, 'https://api.fontshare.com/v2/css?f[]=satoshi@400&display=swap'],
     [{ source: 'velvetyne', id: 'basteleur', weights: [400] }, null],
     [{ source: 'commercial', id: 'x', weights: [400] }, null]

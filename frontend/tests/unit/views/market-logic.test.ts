@@ -1,0 +1,106 @@
+import { describe, expect, it } from 'vitest';
+import type { MarketplaceEntry } from '$lib/client/types';
+import { collectionEntries, collectionFamilyMatches, curatedCollections } from '$lib/views/market/collections';
+import { cssFamily, familyStyle, filterEntries, filterLists, sortEntries, type SortValue } from '$lib/views/market/market-logic';
+
+const entry = (family: string, more: Partial<MarketplaceEntry> = {}): MarketplaceEntry => ({
+  source: 'google', id: family.toLowerCase().replace(/\s+/g, '-'), family, category: 'sans-serif', license: 'OFL',
+  weights: [400], styles: ['normal'], isVariable: false, designer: '', free: true, downloadUrl: '', purchaseUrl: '',
+  foundry: '', price: null, popularity: 0, ...more
+});
+const collection = (id: string) => curatedCollections.find((c) => c.id === id)!;
+
+describe('collection matching', () => {
+  it.each([
+    // family, target, aliases, matches
+    ['Inter', 'inter', [], true],
+    ['INTER', 'inter', [], true],
+    ['Source Serif Pro', 'source serif 4', ['source serif pro', 'source serif'], true],
+    ['Crimson', 'crimson pro', ['crimson text', 'crimson'], true],
+    ['Intel', 'inter', [], true], // distance 1, allowance max(1, 5/4 = 1)
+    ['Inuel', 'inter', [], false], // distance 2: just beyond
+    ['Lobsters', 'lobster', [], true], // 7/4 → 1
+    ['Big Shoulders Displays', 'big shoulders display', [], true], // 21/4 → 5
+    ['Big Shoulders Xixxxxy', 'big shoulders display', [], true], // 5 substitutions
+    ['Big Shoulders Xixxxxx', 'big shoulders display', [], false], // 6
+    ['Sabo', 'sabo', [], true],
+    ['Saba', 'sabo', [], true], // short targets still allow 1
+    ['Sbaa', 'sabo', [], false],
+    ['Noto Sans Arabic', 'noto sans', [], false]
+  ] as const)('%s ~ %s', (family, target, aliases, matches) =>
+    expect(collectionFamilyMatches(family, target, aliases)).toBe(matches));
+
+  it('takes one entry per family in catalogue order, aliases included', () => {
+    const loaded = [
+      entry('Work Sans'), entry('Crimson Text'), entry('Roboto'), entry('Lora'),
+      entry('lora', { source: 'fontsource' }), entry('Source Serif Pro'), entry('Newsreader')
+    ];
+    const got = collectionEntries(loaded, collection('editorial')).map((e) => `${e.source}:${e.family}`);
+    expect(got).toEqual(['google:Work Sans', 'google:Crimson Text', 'google:Lora', 'google:Source Serif Pro', 'google:Newsreader']);
+  });
+
+  it('lists the eight collections in order', () =>
+    expect(curatedCollections.map((c) => c.id)).toEqual(['headlines', 'editorial', 'coding', 'libre', 'variable', 'multilingual', 'retro', 'humanist']));
+});
+
+describe('sorts', () => {
+  const loaded = [
+    entry('Delta', { weights: [400, 700], popularity: 5, isVariable: false, free: false }),
+    entry('Alpha', { weights: [400], popularity: 9, isVariable: true, free: true }),
+    entry('Charlie', { weights: [100, 400], popularity: 5, isVariable: true, free: false }),
+    entry('Bravo', { weights: [400, 700], popularity: 1, isVariable: false, free: true }),
+    entry('Echo', { weights: [], popularity: 9, isVariable: false, free: true })
+  ];
+  it.each([
+    ['alpha', ['Alpha', 'Bravo', 'Charlie', 'Delta', 'Echo']],
+    ['popular', ['Alpha', 'Echo', 'Charlie', 'Delta', 'Bravo']],
+    ['weights', ['Delta', 'Charlie', 'Bravo', 'Alpha', 'Echo']], // ties keep loaded order, not A–Z
+    ['variable', ['Alpha', 'Charlie', 'Bravo', 'Delta', 'Echo']],
+    ['free', ['Alpha', 'Bravo', 'Echo', 'Charlie', 'Delta']]
+  ] as const)('%s', (sort, families) => {
+    expect(sortEntries(loaded, sort as SortValue).map((e) => e.family)).toEqual(families);
+    expect(loaded[0].family).toBe('Delta');
+  });
+});
+
+describe('filters', () => {
+  const loaded = [
+    entry('A', { category: 'serif', license: 'OFL', subsets: ['latin', 'menu', 'cyrillic'] }),
+    entry('B', { category: '', license: 'Apache', subsets: undefined }),
+    entry('C', { category: 'display', license: 'OFL', subsets: ['greek', 'latin'], weights: [300, 400, 700], isVariable: true })
+  ];
+  it('lists categories, licences and subsets without "menu", sorted and distinct', () =>
+    expect(filterLists(loaded)).toEqual({
+      categories: ['display', 'serif'],
+      licenses: ['Apache', 'OFL'],
+      languages: ['cyrillic', 'greek', 'latin']
+    }));
+  const none = { wishlist: null, category: null, variableOnly: false, license: null, language: null, minWeights: 0 };
+  it.each([
+    [{}, ['A', 'B', 'C']],
+    [{ category: 'serif' }, ['A']],
+    [{ license: 'OFL' }, ['A', 'C']],
+    [{ language: 'latin' }, ['A', 'C']],
+    [{ language: 'menu' }, ['A']],
+    [{ variableOnly: true }, ['C']],
+    [{ minWeights: 2 }, ['C']],
+    [{ wishlist: new Set(['google:b']) }, ['B']]
+  ])('%o', (f, families) => expect(filterEntries(loaded, { ...none, ...f }).map((e) => e.family)).toEqual(families));
+});
+
+describe('family names in CSS', () => {
+  it.each([
+    ['Inter', "'Inter'"],
+    ["Bob's Sans", "'Bob\\'s Sans'"],
+    ["x', serif; color: red; x: '", "'x\\', serif; color: red; x: \\''"],
+    ['back\\slash', "'back\\\\slash'"],
+    ['two\nlines', "'two lines'"]
+  ])('%j', (family, css) => expect(cssFamily(family)).toBe(css));
+
+  it('a quote cannot end the declaration early', () => {
+    const el = document.createElement('div');
+    el.style.cssText = familyStyle("O'Neil Sans");
+    expect(el.style.fontFamily).toContain("Neil Sans");
+    expect(el.style.getPropertyValue('color')).toBe('');
+  });
+});
