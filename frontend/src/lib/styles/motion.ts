@@ -34,10 +34,17 @@ export function staggerDelay(index: number, step = 35, maxSteps = 12): number {
   return Math.min(index, maxSteps) * step;
 }
 
-type DocumentWithTransitions = Document & { startViewTransition?: (change: () => void) => unknown };
+interface Transition {
+  ready: Promise<unknown>;
+  finished: Promise<unknown>;
+  updateCallbackDone: Promise<unknown>;
+}
+type DocumentWithTransitions = Document & { startViewTransition?: (change: () => void) => Transition };
 
 export function withViewTransition(change: () => void): void {
   const doc = typeof document === 'undefined' ? undefined : (document as DocumentWithTransitions);
-  if (doc?.startViewTransition) doc.startViewTransition(change);
-  else change();
+  if (!doc?.startViewTransition) return change();
+  // A skipped or timed-out animation still applies the change; its rejections mean nothing.
+  const transition = doc.startViewTransition(change);
+  for (const settled of [transition.ready, transition.finished, transition.updateCallbackDone]) settled?.catch(() => {});
 }

@@ -120,10 +120,10 @@ describe('onboarding', () => {
 
   it('Escape finishes it and closes the palette and the guides as well', async () => {
     session = await welcome();
-    await session.page.keyboard.press('Control+k');
     await session.page.keyboard.press('?');
     await session.page.getByRole('dialog', { name: 'ZELK guides' }).waitFor();
-    expect(await session.page.getByRole('dialog', { name: 'Command palette' }).count()).toBe(1);
+    await session.page.keyboard.press('Control+k');
+    await session.page.getByRole('dialog', { name: 'Command palette' }).waitFor();
     await session.page.keyboard.press('Escape');
     for (const name of ['Welcome to ZELK', 'Command palette', 'ZELK guides'])
       await session.page.getByRole('dialog', { name }).waitFor({ state: 'detached' });

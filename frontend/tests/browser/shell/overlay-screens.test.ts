@@ -13,15 +13,15 @@ afterEach(async () => {
 // Entrances take at most about half a second.
 const still = (s: Session) => s.page.waitForTimeout(700);
 
+const open = async (mode: 'light' | 'dark', settings: Record<string, string> = {}) => {
+  const s = await openApp({ colorScheme: mode, localStorage: { 'zelk.mode': mode }, settings, viewport: { width: 1280, height: 800 } });
+  await settled(s);
+  return s;
+};
+
 describe.each(['light', 'dark'] as const)('%s mode', (mode) => {
-  it('palette, onboarding steps and guides', async () => {
-    session = await openApp({
-      colorScheme: mode,
-      localStorage: { 'zelk.mode': mode },
-      settings: { 'onboarding-complete': '' },
-      viewport: { width: 1280, height: 800 }
-    });
-    await settled(session);
+  it('every onboarding step', async () => {
+    session = await open(mode, { 'onboarding-complete': '' });
     const welcome = session.page.getByRole('dialog', { name: 'Welcome to ZELK' });
     await welcome.waitFor();
     for (let step = 1; step <= 5; step++) {
@@ -29,9 +29,10 @@ describe.each(['light', 'dark'] as const)('%s mode', (mode) => {
       await session.screenshot(`onboarding-${step}-${mode}`);
       if (step < 5) await welcome.getByRole('button', { name: 'Next', exact: true }).click();
     }
-    await welcome.getByRole('button', { name: 'Get started', exact: true }).click();
-    await welcome.waitFor({ state: 'detached' });
+  });
 
+  it('palette and guides', async () => {
+    session = await open(mode);
     await session.page.locator('[data-font-card]').first().waitFor();
     await session.page.keyboard.press('Control+k');
     await session.page.getByPlaceholder('Search commands and fonts…').fill('s');
@@ -39,7 +40,7 @@ describe.each(['light', 'dark'] as const)('%s mode', (mode) => {
     await session.screenshot(`palette-${mode}`);
     await session.page.keyboard.press('Escape');
 
-    await session.page.keyboard.press('?');
+    await session.page.getByLabel('Guides (?)').click();
     await session.page.getByRole('dialog', { name: 'ZELK guides' }).waitFor();
     await still(session);
     await session.screenshot(`guides-${mode}`);

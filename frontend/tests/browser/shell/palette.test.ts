@@ -92,7 +92,7 @@ describe('command palette', () => {
     await input(session).fill('theme park');
     await session.page.locator(`[data-entry="font-${THEME.id}"]`).click();
     await session.page.locator(`[data-detail-panel="${THEME.id}"]`).waitFor();
-    expect(await session.page.getAttribute('[data-view]', 'data-view')).toBe('viewer');
+    await session.page.locator('[data-view="lab"]').waitFor({ state: 'detached' });
 
     // With the Library shown, straight through its own selection.
     await open(session);

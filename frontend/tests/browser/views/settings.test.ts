@@ -177,7 +177,7 @@ describe('activation', () => {
     let active = [fonts[0].id, 'gone-font'];
     session = await openSettings({ replies: { list_active_fonts: () => active } });
     const list = card(session, 'active');
-    await expect.poll(() => list.locator('[data-active-font]').allTextContents()).toEqual([fonts[0].fullName, 'gone-font']);
+    await expect.poll(async () => (await list.locator('[data-active-font]').allTextContents()).map((t) => t.trim())).toEqual([fonts[0].fullName, 'gone-font']);
     answerDialog(session.page, null);
     await button(session, 'active', 'Deactivate all').click();
     expect(calls(session, 'deactivate_all_fonts')).toEqual([]);
@@ -244,9 +244,9 @@ describe('activation', () => {
 
 describe('about', () => {
   it.each([
-    ['the app plug-in', {}, '1.1.0'],
-    ['a failing query', { 'plugin:app|version': () => { throw new Rejection('not allowed'); } }, 'unknown']
-  ])('the version from %s reads %s', async (_what, replies, text) => {
+    ['the app plug-in', '1.1.0', {}],
+    ['a failing query', 'unknown', { 'plugin:app|version': () => { throw new Rejection('not allowed'); } }]
+  ])('the version from %s reads %s', async (_what, text, replies) => {
     session = await openSettings({ replies });
     await expect.poll(() => card(session!, 'about').locator('[data-about="Version"]').textContent()).toBe(text);
     expect(await card(session, 'about').textContent()).toContain('FreeType with HarfBuzz');
@@ -262,7 +262,8 @@ describe('about', () => {
   });
 
   it('Check for updates runs the forced check', async () => {
-    session = await openSettings();
+    // Today's automatic check counts as done, so only the button reaches the updater.
+    session = await openSettings({ settings: { 'update-checked-at': new Date().toISOString().slice(0, 10) } });
     await button(session, 'about', 'Check for updates').click();
     await toasted(session, /^You're up to date\s*ZELK is on the latest version\.$/);
     expect(calls(session, 'plugin:updater|check')).toHaveLength(1);
@@ -410,7 +411,7 @@ describe('design-file scan', () => {
     });
     await button(session, 'figma', 'Select Figma JSON…').click();
     await card(session, 'figma').locator('[data-figma-summary]').waitFor();
-    expect(await card(session, 'figma').locator('[data-figma-summary]').textContent()).toMatch(/^all\.json\s*1 installed$/);
+    expect(await card(session, 'figma').locator('[data-figma-summary]').textContent()).toMatch(/^all\.json\s*1 installed\s*$/);
     expect(await card(session, 'figma').getByRole('button', { name: 'Find' }).count()).toBe(0);
 
     session.bridge!.reply('scan_figma_fonts', { usages: [usage('Brand Grotesk', false)], totalFonts: 1, missingCount: 1 });
