@@ -16,6 +16,7 @@
 #include "app/startup_hints.h"
 #include "shell/gtk_shell.h"
 #include "platform/paths.h"
+#include "security/https_client.h"
 #include "tray/install.h"
 #include "tray/refresh.h"
 
@@ -32,6 +33,16 @@ shell::ShellOptions shell_options(int argc, char** argv) {
     return options;
 }
 
+// Under automation only, as zelk-cli takes them: service hosts sent to a local test server
+// whose CA is trusted, so window tests install fonts without leaving the machine.
+void apply_test_transport(int argc, char** argv, security::Transport& transport) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view flag = argv[i];
+        if (flag == "--connect-to") transport.connect_to.emplace_back(argv[++i]);
+        else if (flag == "--cacert") transport.ca_file = argv[++i];
+    }
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -45,6 +56,8 @@ int run(int argc, char** argv) {
     }
 
     commands::AppState state = make_desktop_state(*context);
+    const shell::ShellOptions options = shell_options(argc, argv);
+    if (options.automation) apply_test_transport(argc, argv, state.app.transport);
     const commands::Dispatcher dispatcher = build_dispatcher();
     std::shared_ptr<shell::Shell> shell;
     std::shared_ptr<tray::TrayIndicator> tray_icon;
@@ -66,7 +79,7 @@ int run(int argc, char** argv) {
                 forward_font_open_request(state.app, args, cwd, [&shell] { shell::present_main_window(*shell); });
             },
     };
-    auto built = shell::build_shell(*context, state, dispatcher, std::move(callbacks), shell_options(argc, argv));
+    auto built = shell::build_shell(*context, state, dispatcher, std::move(callbacks), options);
     if (!built.ok()) {
         auto text = built.error().display();
         base::log_error(base::kAppTarget, "{} failed to run: {}", base::kProductName, text);

@@ -1,36 +1,61 @@
-// Modal dialogs keep the keyboard inside: focus moves in when one opens, Tab and Shift+Tab
-// cycle within the topmost one, and focus returns to where it was when it closes.
-const FOCUSABLE =
-  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+// Keeps keyboard focus inside an open modal, closes it on Escape, and hands focus back to
+// whatever held it before (or to the element `returnTo` finds, when that one has been redrawn).
+const FOCUSABLE = 'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea, [tabindex]:not([tabindex="-1"])';
 
-const open: HTMLElement[] = [];
-
-function focusables(node: HTMLElement): HTMLElement[] {
-  return [...node.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => el.getClientRects().length > 0);
+export interface ModalFocusOptions {
+  onclose: () => void;
+  returnTo?: () => HTMLElement | null;
 }
 
-function onKeydown(event: KeyboardEvent) {
-  const top = open.at(-1);
-  if (event.key !== 'Tab' || !top) return;
-  event.preventDefault();
-  const items = focusables(top);
-  if (items.length === 0) return top.focus();
-  const at = items.indexOf(document.activeElement as HTMLElement);
-  const next = at === -1 ? (event.shiftKey ? items.length - 1 : 0) : (at + (event.shiftKey ? -1 : 1) + items.length) % items.length;
-  items[next].focus();
-}
-
-export function modalFocus(node: HTMLElement, initial?: () => HTMLElement | null | undefined) {
+export function modalFocus(node: HTMLElement, options: ModalFocusOptions) {
+  let current = options;
   const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-  if (open.length === 0) document.addEventListener('keydown', onKeydown, true);
-  open.push(node);
-  if (!node.hasAttribute('tabindex')) node.tabIndex = -1;
-  queueMicrotask(() => (initial?.() ?? focusables(node)[0] ?? node).focus());
+  const focusables = () => [...node.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => el.offsetParent !== null || el === document.activeElement);
+
+  function keydown(e: KeyboardEvent) {
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      current.onclose();
+      return;
+    }
+    if (e.key !== 'Tab') return;
+    const items = focusables();
+    if (items.length === 0) {
+      e.preventDefault();
+      node.focus();
+      return;
+    }
+    const first = items[0];
+    const last = items[items.length - 1];
+    const active = document.activeElement;
+    if (e.shiftKey && (active === first || !node.contains(active))) {
+      e.preventDefault();
+      last.focus();
+    } else if (!e.shiftKey && (active === last || !node.contains(active))) {
+      e.preventDefault();
+      first.focus();
+    }
+  }
+
+  // Focus that escapes (a click on the page behind) comes back.
+  function focusin(e: FocusEvent) {
+    if (!node.contains(e.target as Node)) node.focus();
+  }
+
+  document.addEventListener('keydown', keydown, true);
+  document.addEventListener('focusin', focusin);
+  queueMicrotask(() => (node.querySelector<HTMLElement>('[data-autofocus]') ?? node).focus());
+
   return {
+    update(next: ModalFocusOptions) {
+      current = next;
+    },
     destroy() {
-      open.splice(open.indexOf(node), 1);
-      if (open.length === 0) document.removeEventListener('keydown', onKeydown, true);
-      if (opener?.isConnected) opener.focus();
+      document.removeEventListener('keydown', keydown, true);
+      document.removeEventListener('focusin', focusin);
+      const back = opener?.isConnected ? opener : current.returnTo?.();
+      back?.focus();
     }
   };
 }

@@ -1,0 +1,4 @@
+// Outside addresses the in-browser back end talks to; each is allowed by the page's connect-src policy.
+export const CATALOGUE_API = 'https://api.fontsource.org';
+export const FONT_CDN = 'https://cdn.jsdelivr.net';
+export const OFL_URL = 'https://openfontlicense.org';
