@@ -1,11 +1,11 @@
 // A 50 MiB font body through the guarded fetch beside curl writing the same URL to /dev/null,
 // both through the local HTTPS rig with the same connect-to and CA, in the same run.
 #include <chrono>
-#include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "process_memory.h"
 #include "security/guarded_fetch.h"
 #include "support/https_rig.h"
 #include "support/process.h"
@@ -13,15 +13,6 @@
 namespace {
 
 constexpr std::uint64_t kBody = zelk::security::kFetchMaxBytes;
-
-long status_kib(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with(field)) return std::stol(line.substr(std::string(field).size()));
-    }
-    return 0;
-}
 
 void BM_GuardedFetch50MiBVsCurl(benchmark::State& st) {
     auto& rig = zelk::test::shared_rig();
@@ -35,12 +26,12 @@ void BM_GuardedFetch50MiBVsCurl(benchmark::State& st) {
     long peak_growth_kib = 0;
     zelk::security::Transport transport{.connect_to = rig.connect_to(), .ca_file = rig.ca_file().string()};
     for (auto _ : st) {
-        std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak-RSS count
-        long rss_before = status_kib("VmRSS:");
+        zelk::bench::restart_peak_count();
+        long rss_before = zelk::bench::status_kib("VmRSS:");
         auto t0 = clock::now();
         auto body = zelk::security::guarded_fetch(url, transport);
         auto t1 = clock::now();
-        peak_growth_kib = std::max(peak_growth_kib, status_kib("VmHWM:") - rss_before);
+        peak_growth_kib = std::max(peak_growth_kib, zelk::bench::status_kib("VmHWM:") - rss_before);
         if (!body.ok() || body->size() != kBody) {
             st.SkipWithError("guarded fetch failed");
             return;

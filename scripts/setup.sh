@@ -11,6 +11,8 @@ apt_packages=(
   libwoff-dev libbrotli-dev libsecret-1-dev libidn2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 webkit2gtk-driver
+  # the Secret Service the key-at-rest tests run against
+  gnome-keyring
   # a window manager and pointer tools for the window-control test display
   openbox xdotool x11-utils
   python3-fonttools python3-pil chromium openssl

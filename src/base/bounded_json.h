@@ -27,4 +27,9 @@ template <typename J = nlohmann::json>
 Result<J> parse_json_bounded(std::string_view text, std::size_t max_depth = kMaxJsonDepth,
                              std::string_view dropped_member = {});
 
+// A command's payload, bounded as above. A key given twice in one object is refused with
+// "duplicate field `{}`": the parsed document would keep only one of the two values, and the
+// argument readers could no longer see the repeat.
+Result<Json> parse_command_payload(std::string_view text, std::string_view dropped_member = {});
+
 }  // namespace zelk::base

@@ -42,7 +42,7 @@ int usage() {
 int invoke(const std::filesystem::path& data_dir, const zelk::security::Transport& transport, const std::string& name,
            const std::string& payload_text) {
     zelk::base::init_logging({.log_dir = data_dir / "logs", .to_stdout = false});
-    auto payload = zelk::base::parse_json_bounded<zelk::Json>(payload_text);
+    auto payload = zelk::base::parse_command_payload(payload_text);
     if (!payload.ok()) {
         std::cerr << "invalid JSON payload: " << payload.error().display() << '\n';
         return 1;

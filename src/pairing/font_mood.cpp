@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "db/font_store.h"
+#include "pairing/font_pool.h"
 #include "pairing/fontjoy.h"
 #include "pairing/models.h"
 
@@ -39,7 +39,7 @@ Result<MoodScores> font_mood(db::Db& db, std::string_view id) {
     db::FontRecord font;
     {
         auto guard = db.conn();
-        ZELK_TRY(font, db::get_font_by_id(*guard, id));
+        ZELK_TRY(font, pairing_font_by_id(*guard, id));
         vector = fontjoy::vector_for_family(font.family_name);
     }
     if (vector) {
@@ -50,7 +50,7 @@ Result<MoodScores> font_mood(db::Db& db, std::string_view id) {
 
 Result<std::string> embedding_source(db::Db& db, std::string_view id) {
     auto guard = db.conn();
-    ZELK_TRY(auto font, db::get_font_by_id(*guard, id));
+    ZELK_TRY(auto font, pairing_font_by_id(*guard, id));
     if (neural::embedding_model_loaded()) return std::string("neural");
     if (fontjoy::vector_for_family(font.family_name)) return std::string("fontjoy");
     return std::string("heuristic");

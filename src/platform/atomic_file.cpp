@@ -34,14 +34,13 @@ std::error_code write_all(int fd, std::string_view content) {
     return {};
 }
 
-}  // namespace
-
-std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content) {
-    TempFile tmp;
+// Writes and flushes `content` to a temporary file beside `path` with `mode`.
+std::error_code write_temp_beside(TempFile& tmp, const std::filesystem::path& path, std::string_view content,
+                                  mode_t mode) {
     // Unique per call: two threads writing one path must not share a temporary file.
     static std::atomic<unsigned long> counter{0};
     tmp.path = path.string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    tmp.fd = open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    tmp.fd = open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (tmp.fd < 0) return last_error();
     if (auto err = write_all(tmp.fd, content)) return err;
     if (fsync(tmp.fd) != 0) return last_error();
@@ -50,9 +49,24 @@ std::error_code write_file_atomically(const std::filesystem::path& path, std::st
         return last_error();
     }
     tmp.fd = -1;
+    return {};
+}
+
+}  // namespace
+
+std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+    TempFile tmp;
+    if (auto err = write_temp_beside(tmp, path, content, 0644)) return err;
     if (rename(tmp.path.c_str(), path.c_str()) != 0) return last_error();
     tmp.committed = true;
     return {};
+}
+
+std::error_code create_private_file(const std::filesystem::path& path, std::string_view content) {
+    TempFile tmp;
+    if (auto err = write_temp_beside(tmp, path, content, 0600)) return err;
+    // link() never replaces: of two writers racing, the second finds the first's file.
+    return link(tmp.path.c_str(), path.c_str()) == 0 ? std::error_code{} : last_error();
 }
 
 std::error_code write_whole_file(const std::filesystem::path& path, std::string_view content) {

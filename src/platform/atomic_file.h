@@ -11,6 +11,10 @@ namespace zelk::platform {
 // `path`. On failure `path` keeps its old content and the temporary file is gone.
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
+// Writes `content` to a new file readable by its owner only, whole or not at all; `path` is
+// never replaced (file_exists when it is there).
+std::error_code create_private_file(const std::filesystem::path& path, std::string_view content);
+
 // Creates `path` or replaces its content in place, through whatever `path` names.
 std::error_code write_whole_file(const std::filesystem::path& path, std::string_view content);
 

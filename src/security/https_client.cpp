@@ -91,6 +91,40 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 std::string user_agent() { return fmt::format("{}/{}", base::kProductName, base::kVersion); }
 
+// Each thread keeps one transfer handle between requests, so its next request to the same host,
+// with the same connect-to and trust settings, reuses the open connection and the loaded trust
+// store instead of a new handshake. A request made while the thread's handle is busy gets its own.
+class ThreadTransfer {
+public:
+    ThreadTransfer() {
+        static thread_local CurlHandle cached;
+        static thread_local bool busy = false;
+        if (!busy) {
+            if (!cached) cached.reset(curl_easy_init());
+            handle_ = cached.get();
+            busy_ = &busy;
+            busy = true;
+        } else {
+            own_.reset(curl_easy_init());
+            handle_ = own_.get();
+        }
+    }
+    ThreadTransfer(const ThreadTransfer&) = delete;
+    ThreadTransfer& operator=(const ThreadTransfer&) = delete;
+    // Forgets this request's options (and its pointers into this frame); connections stay.
+    ~ThreadTransfer() {
+        if (busy_ == nullptr) return;
+        if (handle_ != nullptr) curl_easy_reset(handle_);
+        *busy_ = false;
+    }
+    CURL* get() const { return handle_; }
+
+private:
+    CurlHandle own_;
+    CURL* handle_ = nullptr;
+    bool* busy_ = nullptr;
+};
+
 }  // namespace
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
@@ -107,9 +141,9 @@ bool is_redirect_status(long status) {
 Result<HttpResponse> https_request(const HttpRequest& request, const Transport& transport, const BodySink& sink,
                                    const HeadSink& on_head) {
     init_curl_once();
-    CurlHandle curl(curl_easy_init());
-    if (!curl) return AppError::message("could not start an HTTPS transfer");
+    ThreadTransfer curl;
     CURL* c = curl.get();
+    if (c == nullptr) return AppError::message("could not start an HTTPS transfer");
     const TimeLimits& limits = transport.limits ? *transport.limits : request.limits;
     Transfer transfer{.sink = &sink, .on_head = &on_head};
     char error_buffer[CURL_ERROR_SIZE] = {};

@@ -153,7 +153,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     char* text = jsc_value_to_json(value, 0);
     // Arguments are copied on their way to a command: a bounded depth keeps that copy shallow.
     // The picked image travels as its path; its bytes, sent as well, are never read.
-    auto parsed = base::parse_json_bounded<Json>(text ? text : "", base::kMaxJsonDepth, "imageBytes");
+    auto parsed = base::parse_command_payload(text ? text : "", "imageBytes");
     g_free(text);
     if (!parsed.ok()) {
         send_reply(shell, reply, bridge_reply_error("malformed command message: " + parsed.error().display()));

@@ -98,3 +98,26 @@ TEST(ParseJsonBounded, DroppedMemberOfAnArgumentObjectIsNeverBuilt) {
 
 }  // namespace
 }  // namespace zelk::base
+
+namespace zelk::base {
+namespace {
+
+TEST(ParseCommandPayload, AKeyGivenTwiceInOneObjectIsRefused) {
+    struct {
+        const char* text;
+        const char* outcome;  // the document, or the error
+    } const cases[] = {
+        {R"({"a":1,"a":2})", "serialization error: duplicate field `a`"},
+        {R"({"items":[{"source":"x","id":"y","source":"z"}]})", "serialization error: duplicate field `source`"},
+        {R"({"o":{"k":{"k":1},"j":{"k":2}},"k":3})", R"({"o":{"k":{"k":1},"j":{"k":2}},"k":3})"},
+        {R"([{"id":"a"},{"id":"b"}])", R"([{"id":"a"},{"id":"b"}])"},
+        {R"({"args":{"imageBytes":[1],"imageBytes":[2]}})", "serialization error: duplicate field `imageBytes`"},
+    };
+    for (const auto& c : cases) {
+        auto r = parse_command_payload(c.text, "imageBytes");
+        EXPECT_EQ(r.ok() ? r->dump() : r.error().display(), c.outcome) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace zelk::base

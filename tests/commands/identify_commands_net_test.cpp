@@ -1,4 +1,5 @@
 // Font identification through the real dispatcher, with the rig standing in for the service.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/files.h"
@@ -28,7 +29,13 @@ struct Identify : ::testing::Test {
         shared_rig().reset();
         test::write_file(image, kImage);
     }
-    void TearDown() override { EXPECT_EQ(log.text().find(kKey), std::string::npos) << "the key reached the log"; }
+    // Every file the test wrote, at any depth: its log, the catalog's folder with the app's own
+    // logs folder. Each test of the suite runs in a process of its own, so together these are
+    // every log file the suite produces.
+    void TearDown() override {
+        for (const auto& root : {log.dir(), lib.dir.path()})
+            EXPECT_THAT(test::files_holding(root, kKey), ::testing::IsEmpty()) << "the key reached a file";
+    }
 
     std::string args(const std::string& path, const std::string& key, std::optional<bool> cloud = {}) {
         Json a{{"imagePath", path}, {"apiKey", key}};

@@ -54,8 +54,8 @@ Json scores(std::initializer_list<std::pair<const char*, float>> list) {
     return out;
 }
 
-// The catalog lookup's own not-found text, unchanged.
-constexpr const char* kNoRows = "font not found: nope";
+// An unknown id reads as the database's no-rows error, as the other pairing commands answer it.
+constexpr const char* kNoRows = "database error: Query returned no rows";
 
 // The model slots live for the process: cases without a model come first, the embedding model last.
 TEST(FontMood, WithoutModelTheRulesAnswer) {

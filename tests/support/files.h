@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zelk::test {
 
@@ -19,6 +20,17 @@ inline std::string read_all(const std::filesystem::path& p) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// Every file under `root`, at any depth, whose bytes hold `needle`.
+inline std::vector<std::filesystem::path> files_holding(const std::filesystem::path& root, const std::string& needle) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ec)) {
+        if (entry.is_regular_file() && read_all(entry.path()).find(needle) != std::string::npos)
+            out.push_back(entry.path());
+    }
+    return out;
 }
 
 }  // namespace zelk::test

@@ -9,6 +9,8 @@
 #include "support/files.h"
 #include "support/https_rig.h"
 #include "support/library_fixture.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace zelk::commands {
 namespace {
@@ -216,6 +218,35 @@ TEST(MarketplaceInstallBatch, MalformedItemsAreRefusedByTheReader) {
                   std::string("invalid args `items` for command `marketplace_install_batch`: ") + c.reason)
             << c.item.dump();
     }
+}
+
+// The payload's document would keep one of two equal keys, so the repeat is refused as the
+// payload is read, before the folder is made or any request leaves.
+TEST(MarketplaceInstallBatch, AKeyRepeatedInAnItemRefusesTheCall) {
+    fontsource_family("bat-twice", {400});
+    test::TempDir dir;
+    std::vector<std::string> argv = {ZELK_CLI_PATH, "--data-dir", dir.path().string(), "--cacert",
+                                     shared_rig().ca_file().string()};
+    for (const auto& pair : shared_rig().connect_to()) argv.insert(argv.end(), {"--connect-to", pair});
+    const std::string dest = Json((dir / "vault").string()).dump();
+    struct {
+        const char* item;
+        const char* field;
+    } const cases[] = {
+        {R"({"source":"fontsource","id":"bat-twice","family":"Twice","source":"fontsource"})", "source"},
+        {R"({"source":"fontsource","id":"bat-twice","id":"bat-twice","family":"Twice"})", "id"},
+        {R"(["fontsource","bat-twice","Twice"],{"family":"A","source":"fontsource","id":"x","family":"B"})", "family"},
+    };
+    for (const auto& c : cases) {
+        auto args = argv;
+        args.insert(args.end(), {"invoke", "marketplace_install_batch",
+                                 std::string(R"({"items":[)") + c.item + R"(],"destDir":)" + dest + "}"});
+        auto r = test::run_process(args, {{"HOME", (dir / "home").string()}, {"XDG_DATA_HOME", (dir / "data").string()}});
+        EXPECT_EQ(r.exit_code, 1) << c.item;
+        EXPECT_EQ(r.err, "invalid JSON payload: serialization error: duplicate field `" + std::string(c.field) + "`\n");
+    }
+    EXPECT_FALSE(fs::exists(dir / "vault"));
+    EXPECT_EQ(requests(kApi, "/v1/fonts/bat-twice"), 0);
 }
 
 TEST(MarketplaceInstallBatch, TwoHundredItemsOnABoundedPool) {

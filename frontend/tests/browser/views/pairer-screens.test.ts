@@ -17,7 +17,11 @@ describe('pairer screens', () => {
   const reasons = [['Serif/sans contrast', 'Matched x-height'], ['Shared humanist skeleton'], ['Similar proportions'], ['Weight contrast'], [], ['Same superfamily']];
   const settle = async () => {
     await session.page.evaluate(() => document.fonts.ready);
-    await session.page.waitForTimeout(700);
+    // Finite transitions (tab colours, card entrances) end before the picture.
+    await session.page.waitForFunction(() =>
+      document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity)
+    );
+    await session.page.waitForTimeout(300);
   };
 
   beforeAll(async () => {
