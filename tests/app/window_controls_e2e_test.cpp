@@ -155,6 +155,10 @@ TEST(WindowControlsEndToEnd, ButtonsAndTheBrandDriveAManagedWindow) {
     const std::string seeded = Json{{"input", {{"key", "update-checked-at"}, {"value", today}}}}.dump();
     auto seed = run_process({ZELK_CLI_PATH, "--data-dir", data_dir.string(), "invoke", "set_setting", seeded}, env);
     ASSERT_EQ(seed.exit_code, 0) << seed.err;
+    // The welcome dialog would take the pointer presses; it was seen on an earlier start.
+    const std::string welcomed = Json{{"input", {{"key", "onboarding-complete"}, {"value", "true"}}}}.dump();
+    auto seen = run_process({ZELK_CLI_PATH, "--data-dir", data_dir.string(), "invoke", "set_setting", welcomed}, env);
+    ASSERT_EQ(seen.exit_code, 0) << seen.err;
 
     std::string error;
     auto wd = WebDriverSession::start(ZELK_APP_PATH, {"--automation"}, env, error);

@@ -135,6 +135,24 @@ std::string WebDriverSession::screenshot_png() {
     return v.is_string() ? base64_decode(v.get<std::string>()) : std::string();
 }
 
+std::string WebDriverSession::wait_for_dialog() {
+    for (int i = 0; i < 300; ++i) {
+        Json v = request("GET", "/session/" + session_ + "/alert/text", Json::object());
+        if (v.is_string()) return v.get<std::string>();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+void WebDriverSession::accept_dialog(const std::optional<std::string>& text) {
+    if (text) request("POST", "/session/" + session_ + "/alert/text", {{"text", *text}});
+    request("POST", "/session/" + session_ + "/alert/accept", Json::object());
+}
+
+void WebDriverSession::dismiss_dialog() {
+    request("POST", "/session/" + session_ + "/alert/dismiss", Json::object());
+}
+
 std::string asset_url(const std::string& absolute_path) {
     std::string out = "asset://localhost/";
     for (unsigned char c : absolute_path) {

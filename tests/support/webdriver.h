@@ -30,6 +30,12 @@ public:
     Json execute(const std::string& script);
     std::string screenshot_png();
 
+    // The open alert, confirm or prompt dialog: waits a bounded while for one to show and
+    // answers its message (empty when none came). A prompt gets `text` before it is accepted.
+    std::string wait_for_dialog();
+    void accept_dialog(const std::optional<std::string>& text = std::nullopt);
+    void dismiss_dialog();
+
 private:
     WebDriverSession() = default;
     Json request(const std::string& method, const std::string& path, const Json& body);

@@ -15,7 +15,8 @@ export interface AppOptions extends SessionOptions {
 }
 
 export function appBridge(options: Pick<AppOptions, 'replies' | 'settings'> = {}): FakeBridge {
-  const settings = options.settings ?? {};
+  // The welcome is done unless a test asks for it.
+  const settings: Record<string, string> = { 'onboarding-complete': 'true', ...options.settings };
   return new FakeBridge({
     ...fakeReplies(fixtureRecords()),
     get_setting: (args: Record<string, unknown>) => settings[args.key as string] ?? null,
@@ -45,4 +46,11 @@ export async function openApp(options: AppOptions = {}): Promise<Session> {
 export async function settled(session: Session): Promise<void> {
   await session.page.waitForSelector('[data-splash]', { state: 'detached' });
   await session.page.evaluate(() => document.fonts.ready);
+}
+
+// Without settings to read (no bridge, or one answering nothing) the welcome opens at start.
+export async function finishOnboarding(session: Session): Promise<void> {
+  await session.page.locator('[data-onboarding]').waitFor();
+  await session.page.keyboard.press('Escape');
+  await session.page.locator('[data-onboarding]').waitFor({ state: 'detached' });
 }

@@ -44,6 +44,8 @@ export interface SessionOptions {
   viewport?: { width: number; height: number };
   reducedMotion?: 'reduce' | 'no-preference';
   colorScheme?: 'light' | 'dark';
+  // The webview's language, as navigator.language reports it.
+  locale?: string;
 }
 
 export async function openSession(options: SessionOptions = {}): Promise<Session> {
@@ -51,6 +53,7 @@ export async function openSession(options: SessionOptions = {}): Promise<Session
     viewport: options.viewport ?? { width: 1440, height: 900 },
     reducedMotion: options.reducedMotion ?? 'no-preference',
     colorScheme: options.colorScheme ?? 'dark',
+    locale: options.locale ?? 'en-US',
     serviceWorkers: 'block'
   });
   const origin = new URL(baseUrl()).origin;

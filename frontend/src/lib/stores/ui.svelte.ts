@@ -34,6 +34,8 @@ export class UiState {
   marketQuery = $state<string | null>(null);
   marketSelectFamily = $state<string | null>(null);
   selectFont = $state<((font: FontRecord) => void) | null>(null);
+  // A font picked while the Library was not mounted, selected by the Library when it mounts.
+  pendingSelection = $state<FontRecord | null>(null);
   checkForUpdates = $state<(() => void) | null>(null);
 
   setPillar(id: PillarId) {
@@ -54,6 +56,16 @@ export class UiState {
   tryInStudio(preview: PreviewFont) {
     this.previewFont = preview;
     this.activePillar = 'studio';
+  }
+  showInLibrary(font: FontRecord) {
+    this.activePillar = 'viewer';
+    if (this.selectFont) this.selectFont(font);
+    else this.pendingSelection = font;
+  }
+  takePendingSelection(): FontRecord | null {
+    const font = this.pendingSelection;
+    this.pendingSelection = null;
+    return font;
   }
   findInMarket(query: string) {
     this.marketQuery = query;

@@ -30,14 +30,21 @@ export const slideIn = (
   { duration = DURATION.rise, delay = 0, from = 'left' }: MotionOptions & { from?: 'left' | 'right' } = {}
 ): TransitionConfig => fly(node, { x: from === 'right' ? 20 : -20, duration, delay, easing: quintOut });
 
-export function staggerDelay(index: number, step = 35): number {
-  return Math.min(index, 12) * step;
+export function staggerDelay(index: number, step = 35, maxSteps = 12): number {
+  return Math.min(index, maxSteps) * step;
 }
 
-type DocumentWithTransitions = Document & { startViewTransition?: (change: () => void) => unknown };
+interface Transition {
+  ready: Promise<unknown>;
+  finished: Promise<unknown>;
+  updateCallbackDone: Promise<unknown>;
+}
+type DocumentWithTransitions = Document & { startViewTransition?: (change: () => void) => Transition };
 
 export function withViewTransition(change: () => void): void {
   const doc = typeof document === 'undefined' ? undefined : (document as DocumentWithTransitions);
-  if (doc?.startViewTransition) doc.startViewTransition(change);
-  else change();
+  if (!doc?.startViewTransition) return change();
+  // A skipped or timed-out animation still applies the change; its rejections mean nothing.
+  const transition = doc.startViewTransition(change);
+  for (const settled of [transition.ready, transition.finished, transition.updateCallbackDone]) settled?.catch(() => {});
 }

@@ -1,7 +1,7 @@
 import { execFileSync } from 'node:child_process';
 import { afterEach, describe, expect, inject, it } from 'vitest';
 import { baseUrl, openSession, type Session } from '../../support/browser';
-import { appBridge, openApp, settled } from '../../support/app';
+import { appBridge, finishOnboarding, openApp, settled } from '../../support/app';
 
 let session: Session | undefined;
 afterEach(async () => {
@@ -104,6 +104,7 @@ describe('rail and title bar', () => {
   it('collapsed from local storage: 48 px with tooltips; no window buttons without the bridge', async () => {
     session = await openApp({ bridge: null, localStorage: { 'zelk.sidebar.collapsed': '1' } });
     await settled(session);
+    await finishOnboarding(session);
     expect((await session.page.locator('nav[aria-label="Views"]').boundingBox())!.width).toBe(48);
     expect(await session.page.getAttribute('[data-pillar="pairer"]', 'title')).toBe('Pairer');
     expect(await session.page.getByLabel('Minimize').count()).toBe(0);
@@ -135,6 +136,7 @@ describe('rail and title bar', () => {
     await session.page.addInitScript({ content: script });
     await session.page.goto(baseUrl() + '/');
     await settled(session);
+    await finishOnboarding(session);
     await session.page.locator('header svg').first().click();
     await session.page.getByLabel('Minimize').click();
     await session.page.getByLabel('Guides (?)').click();

@@ -2,3 +2,5 @@
 export const CATALOGUE_API = 'https://api.fontsource.org';
 export const FONT_CDN = 'https://cdn.jsdelivr.net';
 export const OFL_URL = 'https://openfontlicense.org';
+export const IDENTIFY_API = 'https://api.whatfontis.com';
+export const IDENTIFY_SERVICE = 'WhatFontIs';
