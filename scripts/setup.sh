@@ -14,6 +14,8 @@ apt_packages=(
   # a window manager and pointer tools for the window-control test display
   openbox xdotool x11-utils
   python3-fonttools python3-pil chromium openssl
+  # makes the throw-away key pair and signatures of the updater's tests
+  minisign
   # builds the small ONNX models the model-loading tests run
   python3-onnx
   # the peer of bench/google_font_list_bench.cpp (with curl)

@@ -74,7 +74,13 @@ fs::path user_config_home() {
 fs::path executable_path() {
     std::error_code ec;
     auto p = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : p;
+    if (ec) return {};
+    // Once an update has replaced the file, the link names the old one as "PATH (deleted)"; the
+    // program to start is the new file at PATH.
+    constexpr std::string_view kReplaced = " (deleted)";
+    std::string text = p.string();
+    if (text.ends_with(kReplaced)) text.resize(text.size() - kReplaced.size());
+    return text;
 }
 
 fs::path resources_dir() {

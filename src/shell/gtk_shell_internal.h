@@ -10,6 +10,7 @@
 
 #include "shell/gtk_shell.h"
 #include "shell/webview_events.h"
+#include "updater/updater.h"
 
 namespace zelk::shell {
 
@@ -35,6 +36,7 @@ struct Shell {
     int last_width = 0, last_height = 0;
     int exit_code = 0;
     bool restart_requested = false;
+    std::unique_ptr<updater::Updater> updater;  // made on the first updater call
 
     Shell(const shell::AppContext& c, commands::AppState& s, const commands::Dispatcher& d, ShellCallbacks cb,
           ShellOptions o)

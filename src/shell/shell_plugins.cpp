@@ -4,6 +4,8 @@
 
 #include "base/identity.h"
 #include "base/logging.h"
+#include "platform/main_thread.h"
+#include "platform/paths.h"
 #include "shell/permissions.h"
 #include "shell/gtk_shell_internal.h"
 
@@ -119,6 +121,36 @@ Result<Json> process_command(Shell& shell, const std::string& command, const Jso
     return Json(nullptr);
 }
 
+Result<Json> null_or_error(Status status) {
+    if (!status.ok()) return status.take_error();
+    return Json(nullptr);
+}
+
+// Network and disk work run on a worker; the answer comes back on the main thread.
+void updater_command(Shell& shell, const std::string& command, PluginDone done) {
+    if (command != "check" && command != "download" && command != "install" && command != "download_and_install")
+        return done(unavailable("updater", command));
+    // A session driven by WebDriver is a test: it never reaches the maker's update server.
+    if (shell.options.automation) return done(AppError::message("updates are off in automated sessions"));
+    if (!shell.updater) {
+        const auto& plugins = shell.context.settings.plugins;
+        auto settings = updater::read_updater_settings(plugins.contains("updater") ? plugins["updater"] : Json(),
+                                                       shell.context.package.version.text(), platform::executable_path());
+        if (!settings.ok()) return done(settings.take_error());
+        shell.updater = std::make_unique<updater::Updater>(std::move(settings).value());
+    }
+    shell.workers.execute([&shell, command, done = std::move(done)] {
+        shell.work.run([&shell, command, done] {
+            auto& u = *shell.updater;
+            Result<Json> answer = command == "check"      ? u.check()
+                                  : command == "download" ? null_or_error(u.download())
+                                  : command == "install"  ? null_or_error(u.install())
+                                                          : null_or_error(u.download_and_install());
+            platform::run_on_main_thread([&] { done(std::move(answer)); });
+        });
+    });
+}
+
 // --- file dialogs ---------------------------------------------------------------------------
 
 struct DialogCall {
@@ -205,6 +237,7 @@ void run_plugin_command(Shell& shell, const std::string& module, const std::stri
     if (module == "app") return done(app_command(shell, command));
     if (module == "opener") return done(opener_command(shell, command, args));
     if (module == "process") return done(process_command(shell, command, args));
+    if (module == "updater") return updater_command(shell, command, std::move(done));
     done(unavailable(module, command));
 }
 

@@ -106,6 +106,10 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     EXPECT_EQ(refused, Json::array({"string", "plugin:window|show not allowed on window main"}));
     EXPECT_EQ(wd->execute_async("const done = arguments[0]; window.__ZELK__.invoke('plugin:app|version').then(done);"),
               "1.1.0");
+    Json update_check = wd->execute_async(
+        "const done = arguments[0]; window.__ZELK__.invoke('plugin:updater|check')"
+        ".then((v) => done(['resolved', v]), (e) => done([typeof e, e]));");
+    EXPECT_EQ(update_check, Json::array({"string", "updates are off in automated sessions"}));
 
     // Commands run off the main thread; every call still gets exactly its own reply.
     Json many = wd->execute_async(R"JS(

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/panic.h"
+#include "updater/updater.h"
 
 namespace zelk::shell {
 namespace {
@@ -54,6 +55,10 @@ TEST(Context, SecurityAndPlugins) {
     for (const auto& [k, v] : updater.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"active", "dialog", "endpoints", "pubkey"}));
     EXPECT_EQ(updater["endpoints"], Json::array({"https://updates.zelk.app/api/latest.json"}));
+    // The updater plug-in reads the configured key as a minisign public key.
+    auto settings = updater::read_updater_settings(updater, ctx.package.version.text(), "/opt/zelk/zelk");
+    ASSERT_TRUE(settings.ok()) << settings.error().display();
+    EXPECT_EQ(updater::key_id_text(settings->key.key_id), "4631B5A4A140275C");
 }
 
 TEST(Context, BuiltOnAnEightMebibyteStack) {

@@ -1,5 +1,6 @@
 // Loaded by the harness page: the client modules, for direct calls from the browser suites,
-// and the Studio mounted on its own with a preview font no view can hand it yet.
+// the Studio mounted on its own with a preview font no view can hand it yet, and the Market
+// with a pending family.
 import { mount } from 'svelte';
 import * as invoke from '$lib/client/invoke';
 import * as previewFaces from '$lib/client/preview-faces';
@@ -8,12 +9,20 @@ import { platform } from '$lib/client/platform';
 import * as specimenExport from '$lib/client/specimen-export';
 import { uiState, type PreviewFont } from '$lib/stores/ui.svelte';
 import StudioView from '$lib/views/studio/StudioView.svelte';
+import MarketView from '$lib/views/market/MarketView.svelte';
 
 function mountStudio(preview: PreviewFont | null) {
   uiState.previewFont = preview;
   mount(StudioView, { target: document.body });
 }
 
-const harness = { ...invoke, ...previewFaces, ...commands, ...specimenExport, platform, mountStudio };
+// The Market with a pending query and family, as another view leaves them.
+function mountMarket(query: string | null, family: string | null) {
+  uiState.marketQuery = query;
+  uiState.marketSelectFamily = family;
+  mount(MarketView, { target: document.body });
+}
+
+const harness = { ...invoke, ...previewFaces, ...commands, ...specimenExport, platform, mountStudio, mountMarket };
 Object.defineProperty(window, 'zelkHarness', { value: harness });
 export type Harness = typeof harness;

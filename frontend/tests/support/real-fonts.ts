@@ -32,6 +32,11 @@ const SYSTEM_FONTS = [
 ];
 
 export function realFontRecords(cli: string): FontRecord[] {
+  return realFontLibrary(cli).records;
+}
+
+// The records with the data folder the CLI indexed them into, for commands about them.
+export function realFontLibrary(cli: string): { records: FontRecord[]; dataDir: string } {
   const work = mkdtempSync(path.join(tmpdir(), 'zelk-real-fonts-'));
   const folder = path.join(work, 'fonts');
   mkdirSync(folder);
@@ -41,7 +46,8 @@ export function realFontRecords(cli: string): FontRecord[] {
   }
   const data = path.join(work, 'data');
   execFileSync(cli, ['--data-dir', data, 'invoke', 'add_source', JSON.stringify({ path: folder, recursive: true })]);
-  return JSON.parse(execFileSync(cli, ['--data-dir', data, 'invoke', 'list_fonts', '{"limit":50000}'], { encoding: 'utf8', maxBuffer: 64 << 20 }));
+  const records = JSON.parse(execFileSync(cli, ['--data-dir', data, 'invoke', 'list_fonts', '{"limit":50000}'], { encoding: 'utf8', maxBuffer: 64 << 20 }));
+  return { records, dataDir: data };
 }
 
 // The page's asset URLs for these records answer with the files themselves.

@@ -5,8 +5,8 @@ export const ROW_PITCH = 170; // a 158 px card row plus its 12 px gap
 export const OVERSCAN_ROWS = 2;
 export const FACE_AHEAD_ROWS = 4;
 
-export function columnsForWidth(width: number): number {
-  if (width >= 1600) return 5;
+export function columnsForWidth(width: number, maxColumns = 5): number {
+  if (width >= 1600 && maxColumns >= 5) return 5;
   if (width >= 1280) return 4;
   if (width >= 1024) return 3;
   if (width >= 640) return 2;
@@ -28,22 +28,34 @@ export interface GridWindow {
   offsetTop: number;
 }
 
-export function gridWindow(count: number, width: number, scrollTop: number, viewportHeight: number): GridWindow {
-  const columns = columnsForWidth(width);
+// The Market measures its cards, so its pitch and widest layout come as options.
+export interface GridShape {
+  pitch?: number;
+  maxColumns?: number;
+}
+
+export function gridWindow(
+  count: number,
+  width: number,
+  scrollTop: number,
+  viewportHeight: number,
+  { pitch = ROW_PITCH, maxColumns = 5 }: GridShape = {}
+): GridWindow {
+  const columns = columnsForWidth(width, maxColumns);
   const rows = Math.ceil(count / columns);
-  const firstRow = Math.max(0, Math.floor(scrollTop / ROW_PITCH) - OVERSCAN_ROWS);
-  const endRow = Math.min(rows, Math.ceil((scrollTop + viewportHeight) / ROW_PITCH) + OVERSCAN_ROWS);
+  const firstRow = Math.max(0, Math.floor(scrollTop / pitch) - OVERSCAN_ROWS);
+  const endRow = Math.min(rows, Math.ceil((scrollTop + viewportHeight) / pitch) + OVERSCAN_ROWS);
   const faceRows = Math.min(rows, endRow + FACE_AHEAD_ROWS);
   return {
     columns,
     rows,
-    height: rows * ROW_PITCH,
+    height: rows * pitch,
     firstRow,
     endRow,
     start: Math.min(count, firstRow * columns),
     end: Math.min(count, Math.max(firstRow, endRow) * columns),
     faceEnd: Math.min(count, faceRows * columns),
-    offsetTop: firstRow * ROW_PITCH
+    offsetTop: firstRow * pitch
   };
 }
 

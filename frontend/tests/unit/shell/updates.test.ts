@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installUnitBridge, type UnitBridge } from '../../support/unit-bridge';
+// The native updater's tests check its answer against this same file.
+import checkAnswer from '../../../../tests/fixtures/updater/check_answer.json';
 
 const toast = vi.hoisted(() => ({
   success: vi.fn(),
@@ -24,7 +26,7 @@ function updater(replies: Record<string, unknown> = {}) {
       settings[key] = value;
       return null;
     },
-    'plugin:updater|check': { available: true, currentVersion: '1.1.0', version: '1.2.0', date: null, body: '', rawJson: {} },
+    'plugin:updater|check': checkAnswer,
     'plugin:updater|download_and_install': null,
     'plugin:process|restart': null,
     ...replies

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { MarketplaceEntry } from '$lib/client/types';
 import { collectionEntries, collectionFamilyMatches, curatedCollections } from '$lib/views/market/collections';
+import { gridWindow } from '$lib/views/grid-window';
 import { cssFamily, familyStyle, filterEntries, filterLists, sortEntries, type SortValue } from '$lib/views/market/market-logic';
 
 const entry = (family: string, more: Partial<MarketplaceEntry> = {}): MarketplaceEntry => ({
@@ -102,5 +103,16 @@ describe('family names in CSS', () => {
     el.style.cssText = familyStyle("O'Neil Sans");
     expect(el.style.fontFamily).toContain("Neil Sans");
     expect(el.style.getPropertyValue('color')).toBe('');
+  });
+});
+
+describe('market grid window', () => {
+  it.each([
+    // width, columns at most 4 from 1280 px; a measured 200 px pitch
+    [1900, 4, 0, 800, 0, 6],
+    [1100, 3, 4000, 800, 18, 26]
+  ])('%d px: %d columns, scrolled %d', (width, columns, top, height, firstRow, endRow) => {
+    const w = gridWindow(1000, width, top, height, { pitch: 200, maxColumns: 4 });
+    expect([w.columns, w.firstRow, w.endRow, w.offsetTop, w.height]).toEqual([columns, firstRow, endRow, firstRow * 200, Math.ceil(1000 / columns) * 200]);
   });
 });

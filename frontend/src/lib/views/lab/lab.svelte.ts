@@ -1,0 +1,168 @@
+// The Lab's state while the view is shown: its font list, the picked font and what is being
+// inspected of it, the glyph table with its lazily drawn images, and the axis animation.
+import { SvelteMap } from 'svelte/reactivity';
+import { fontGlyphTable, listFonts, renderGlyph } from '$lib/client/commands';
+import { ensurePreviewFace } from '$lib/client/preview-faces';
+import { RequestCounter } from '$lib/client/request-counter';
+import type { FontRecord, GlyphRow, NamedInstance } from '$lib/client/types';
+import { readFlag, writeFlag } from '$lib/shell/local-flags';
+import { defaultVariations } from '../studio/studio-logic';
+import { withoutWhite } from './glyph-ink';
+import {
+  GLYPH_IMAGE_PX,
+  LAB_FONT_LIMIT,
+  PICKER_COLLAPSED_KEY,
+  TABLE_FIRST_ROWS,
+  TABLE_MORE_ROWS,
+  sweepValue,
+  variationPairs,
+  type AxisValues,
+  type GlyphMode,
+  type LabTab
+} from './lab-logic';
+
+export class LabState {
+  fonts = $state.raw<FontRecord[]>([]);
+  query = $state('');
+  picked = $state.raw<FontRecord | null>(null);
+  tab = $state<LabTab>('glyphs');
+  glyphMode = $state<GlyphMode>('unicode');
+  selectedCodepoint = $state<number | null>(null);
+  rows = $state.raw<GlyphRow[]>([]);
+  visibleRows = $state(TABLE_FIRST_ROWS);
+  readonly images = new SvelteMap<number, string>();
+  selectedGid = $state<number | null>(null);
+  axisValues = $state<AxisValues>({});
+  features = $state<Record<string, boolean>>({});
+  animatedAxis = $state<string | null>(null);
+  pickerCollapsed = $state(readFlag(PICKER_COLLAPSED_KEY));
+
+  readonly face = $derived(this.picked ? ensurePreviewFace(this.picked.id, this.picked.path, this.picked.familyName) : '');
+
+  readonly #fontLoads = new RequestCounter();
+  readonly #tableLoads = new RequestCounter();
+  // Gids asked for since the table was loaded, and which load that was.
+  #requested = new Set<number>();
+  #tableLoad = 0;
+  #frame: number | null = null;
+
+  async loadFonts() {
+    const newest = this.#fontLoads.start();
+    try {
+      const fonts = await listFonts({ limit: LAB_FONT_LIMIT });
+      if (newest()) this.fonts = fonts;
+    } catch {
+      // The list stays as it was.
+    }
+  }
+
+  setPickerCollapsed(collapsed: boolean) {
+    this.pickerCollapsed = collapsed;
+    writeFlag(PICKER_COLLAPSED_KEY, collapsed);
+  }
+
+  pick = (font: FontRecord) => {
+    this.stopAnimation();
+    this.picked = font;
+    this.axisValues = font.axes?.length ? defaultVariations(font) : {};
+    this.features = {};
+    this.selectedCodepoint = null;
+    if (this.glyphMode === 'table') void this.loadTable();
+  };
+
+  setGlyphMode(mode: GlyphMode) {
+    if (mode === this.glyphMode) return;
+    this.glyphMode = mode;
+    if (mode === 'table' && this.picked) void this.loadTable();
+  }
+
+  async loadTable() {
+    const font = this.picked;
+    if (!font) return;
+    const newest = this.#tableLoads.start();
+    this.rows = [];
+    this.visibleRows = TABLE_FIRST_ROWS;
+    this.images.clear();
+    this.#requested = new Set();
+    this.#tableLoad += 1;
+    this.selectedGid = null;
+    try {
+      const rows = await fontGlyphTable(font.id);
+      if (newest()) this.rows = rows;
+    } catch {
+      // The table stays empty.
+    }
+  }
+
+  loadMore() {
+    this.visibleRows += TABLE_MORE_ROWS;
+  }
+
+  // Once per gid per table load; a failed or empty answer is not asked for again.
+  requestImage = async (gid: number) => {
+    const font = this.picked;
+    if (!font || this.images.has(gid) || this.#requested.has(gid)) return;
+    this.#requested.add(gid);
+    const load = this.#tableLoad;
+    try {
+      const url = await renderGlyph(font.id, gid, GLYPH_IMAGE_PX, variationPairs(font, this.axisValues));
+      if (!url) return;
+      const clear = await withoutWhite(url);
+      if (load === this.#tableLoad) this.images.set(gid, clear);
+    } catch {
+      // The cell keeps its placeholder.
+    }
+  };
+
+  selectGid(gid: number) {
+    this.selectedGid = gid;
+    void this.requestImage(gid);
+  }
+
+  // Moving a slider by hand ends any animation.
+  setAxis(tag: string, value: number) {
+    this.stopAnimation();
+    this.axisValues = { ...this.axisValues, [tag]: value };
+  }
+
+  resetAxes() {
+    if (this.picked) this.axisValues = defaultVariations(this.picked);
+  }
+
+  toggleFeature(tag: string) {
+    this.features = { ...this.features, [tag]: !this.features[tag] };
+  }
+
+  applyInstance(instance: NamedInstance) {
+    const values = { ...this.axisValues };
+    for (const [tag, v] of instance.coordinates) if (v !== null) values[tag] = v;
+    this.axisValues = values;
+    this.stopAnimation();
+  }
+
+  play(tag: string) {
+    if (this.animatedAxis === tag) return this.stopAnimation();
+    this.stopAnimation();
+    const axis = this.picked?.axes.find((a) => a.tag === tag);
+    if (!axis) return;
+    const { minValue: min, maxValue: max } = axis;
+    const start = performance.now();
+    this.animatedAxis = tag;
+    this.axisValues = { ...this.axisValues, [tag]: sweepValue(min, max, 0) };
+    const step = (now: number) => {
+      this.axisValues = { ...this.axisValues, [tag]: sweepValue(min, max, now - start) };
+      this.#frame = requestAnimationFrame(step);
+    };
+    this.#frame = requestAnimationFrame(step);
+  }
+
+  stopAnimation() {
+    if (this.#frame !== null) cancelAnimationFrame(this.#frame);
+    this.#frame = null;
+    this.animatedAxis = null;
+  }
+
+  close() {
+    this.stopAnimation();
+  }
+}
