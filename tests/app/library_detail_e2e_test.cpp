@@ -52,12 +52,7 @@ TEST(LibraryDetailEndToEnd, PanelActivationAndExportInTheFontsOwnFace) {
     TempDir tmp;
     PrivateSessionBus bus;
     ASSERT_TRUE(bus.ok());
-    const std::map<std::string, std::string> env = {
-        {"DBUS_SESSION_BUS_ADDRESS", bus.address()}, {"APPDATA", (tmp / "appdata").string()},
-        {"LOCALAPPDATA", (tmp / "local").string()},   {"WINDIR", (tmp / "windows").string()},
-        {"XDG_CONFIG_HOME", (tmp / "config").string()}, {"XDG_DATA_HOME", (tmp / "data").string()},
-        {"XDG_STATE_HOME", (tmp / "state").string()}, {"XDG_CACHE_HOME", (tmp / "cache").string()},
-        {"HOME", (tmp / "home").string()}};
+    const std::map<std::string, std::string> env = private_app_env(tmp.path(), bus.address());
     fs::create_directories(tmp / "windows");
     fs::copy(fs::path(ZELK_TEST_FIXTURES) / "fonts", tmp / "windows" / "Fonts", fs::copy_options::recursive);
     const fs::path data_dir = tmp / "appdata" / "com.zelk.ombrix";

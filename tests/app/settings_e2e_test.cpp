@@ -35,11 +35,7 @@ protected:
     void SetUp() override {
         if (!gui_available()) GTEST_SKIP() << "needs a display and WebKitWebDriver (run through scripts/dev.sh test)";
         ASSERT_TRUE(bus_.ok());
-        env_ = {{"DBUS_SESSION_BUS_ADDRESS", bus_.address()}, {"APPDATA", (tmp_ / "appdata").string()},
-                {"LOCALAPPDATA", (tmp_ / "local").string()},   {"WINDIR", (tmp_ / "windows").string()},
-                {"XDG_CONFIG_HOME", (tmp_ / "config").string()}, {"XDG_DATA_HOME", (tmp_ / "data").string()},
-                {"XDG_STATE_HOME", (tmp_ / "state").string()}, {"XDG_CACHE_HOME", (tmp_ / "cache").string()},
-                {"HOME", (tmp_ / "home").string()}};
+        env_ = private_app_env(tmp_.path(), bus_.address());
         fs::create_directories(tmp_ / "windows" / "Fonts");
         fs::copy(fs::path(ZELK_TEST_FIXTURES) / "fonts" / "static.ttf", tmp_ / "windows" / "Fonts" / "static.ttf");
         fs::create_directories(tmp_ / "extra");

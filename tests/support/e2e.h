@@ -1,11 +1,13 @@
 #pragma once
 // What every real-window test needs beside the WebDriver session: whether a window can be
-// driven here, a bounded wait on a page expression, and a catalog read through zelk-cli.
+// driven here, an environment of private folders, a bounded wait on a page expression, and a
+// catalog read through zelk-cli.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -17,6 +19,17 @@ namespace zelk::test {
 
 inline bool gui_available() {
     return std::getenv("DISPLAY") && run_process({"/bin/sh", "-c", "command -v WebKitWebDriver"}).exit_code == 0;
+}
+
+// Every folder the app reads or writes, below `root`, and the private session bus at `bus_address`:
+// the user's own folders and session are never touched.
+inline std::map<std::string, std::string> private_app_env(const std::filesystem::path& root,
+                                                          const std::string& bus_address) {
+    return {{"DBUS_SESSION_BUS_ADDRESS", bus_address},     {"APPDATA", (root / "appdata").string()},
+            {"LOCALAPPDATA", (root / "local").string()},   {"WINDIR", (root / "windows").string()},
+            {"XDG_CONFIG_HOME", (root / "config").string()}, {"XDG_DATA_HOME", (root / "data").string()},
+            {"XDG_STATE_HOME", (root / "state").string()}, {"XDG_CACHE_HOME", (root / "cache").string()},
+            {"HOME", (root / "home").string()}};
 }
 
 // Polls a page expression until it is neither null nor false, for a bounded while.
