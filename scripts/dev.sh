@@ -29,7 +29,7 @@ case "${1:-}" in
     # The front end's type check: a type error fails the run like a failing test.
     check_status=0
     (cd "$root/frontend" && npm run --silent check) || check_status=$?
-    # Only the programs holding those suites: the sanitizer tree runs nothing else.
+    # Only the files holding those suites: the sanitizer tree runs nothing else.
     build_tree "$sanitize_build" -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=ON -- untrusted_input_tests
     sanitize_status=0
     # Suites that read untrusted bytes (fonts, documents, outside JSON) carry the CTest label

@@ -16,6 +16,8 @@ apt_packages=(
   # a window manager and pointer tools for the window-control test display
   openbox xdotool x11-utils
   python3-fonttools python3-pil chromium openssl
+  # makes the WOFF2 files the in-browser suite serves in place of the font CDN
+  woff2
   # makes the throw-away key pair and signatures of the updater's tests
   minisign
   # builds the small ONNX models the model-loading tests run

@@ -1,7 +1,7 @@
 #pragma once
 // A local HTTPS server standing in for every outside service, for the network tests and
-// benchmarks: the guarded fetch and font downloads (issue 27), the marketplace catalogue
-// clients (issue 28) and every later network issue.
+// benchmarks: the guarded fetch, font downloads, the marketplace catalogue clients and
+// everything else that talks to the network.
 //
 // A throw-away CA signs one certificate naming every host of the service table plus
 // kOutsideHost; the server (tests/support/https_rig_server.py) listens on 127.0.0.1 only.

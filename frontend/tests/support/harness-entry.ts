@@ -7,6 +7,7 @@ import * as previewFaces from '$lib/client/preview-faces';
 import * as commands from '$lib/client/commands';
 import { platform } from '$lib/client/platform';
 import * as specimenExport from '$lib/client/specimen-export';
+import { FontMeasurer } from '$lib/client/web/measure';
 import { uiState, type PreviewFont } from '$lib/stores/ui.svelte';
 import StudioView from '$lib/views/studio/StudioView.svelte';
 import MarketView from '$lib/views/market/MarketView.svelte';
@@ -23,6 +24,6 @@ function mountMarket(query: string | null, family: string | null) {
   mount(MarketView, { target: document.body });
 }
 
-const harness = { ...invoke, ...previewFaces, ...commands, ...specimenExport, platform, mountStudio, mountMarket };
+const harness = { ...invoke, ...previewFaces, ...commands, ...specimenExport, platform, FontMeasurer, mountStudio, mountMarket };
 Object.defineProperty(window, 'zelkHarness', { value: harness });
 export type Harness = typeof harness;
