@@ -128,8 +128,8 @@ def bench_paint(app, cli, data, runs, keep):
            f'{{"path": "{os.path.join(empty, "fonts")}", "recursive": true}}'])
     big, small = [], []
     for _ in range(runs):
-        big.append(startup_paint.one_run(app, data) / 1000.0)
-        small.append(startup_paint.one_run(app, os.path.join(empty, "data")) / 1000.0)
+        big.append(startup_paint.one_run(app, data, cli=cli, card=False)["fcp"] / 1000.0)
+        small.append(startup_paint.one_run(app, os.path.join(empty, "data"), cli=cli, card=False)["fcp"] / 1000.0)
     report("first paint", big, small, "empty catalog", 1.2)
 
 

@@ -62,6 +62,15 @@ inline db::FontRecord face(int i) {
     return f;
 }
 
+// Writes the kFaces faces into an open catalog in one transaction.
+inline void fill(db::Db& db) {
+    auto conn = db.conn();
+    auto tx = db::Transaction::begin(*conn).value();
+    for (int i = 0; i < kFaces; ++i)
+        if (!db::upsert_font(*conn, face(i)).ok()) std::abort();
+    if (!tx.commit().ok()) std::abort();
+}
+
 // A catalog of kFaces faces in a private folder, removed at exit.
 struct Catalog {
     std::filesystem::path dir;
@@ -71,11 +80,7 @@ struct Catalog {
         std::string pattern = (std::filesystem::temp_directory_path() / "zelk-bench-XXXXXX").string();
         dir = mkdtemp(pattern.data());
         db = db::Db::open(dir / "zelk.db").value();
-        auto conn = db->conn();
-        auto tx = db::Transaction::begin(*conn).value();
-        for (int i = 0; i < kFaces; ++i)
-            if (!db::upsert_font(*conn, face(i)).ok()) std::abort();
-        if (!tx.commit().ok()) std::abort();
+        fill(*db);
     }
     ~Catalog() {
         db.reset();

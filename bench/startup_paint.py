@@ -1,20 +1,31 @@
 #!/usr/bin/python3
-"""Start to first paint of the real window.
+"""Launch to first paint of the real window, beside a bare WebKitGTK page.
 
 Launches build/zelk through WebKitWebDriver several times, each with fresh temp folders, and
-prints the time from the launch request to the page's first contentful paint; then the same for
-a bare WebKitGTK window with a tiny page (build/bench/zelk_bare_webview), and the ratios.
+prints, as medians over the runs:
+  - launch to first card painted: from the launch request to the first frame after the first
+    `[data-font-card]` element entered the page; the bare page (build/bench/zelk_bare_webview)
+    shows one such card, so both sides are timed by the same signal;
+  - launch to first contentful paint, the browser's own figure;
+  - peak memory: the peak resident sizes (VmHWM) of the app and of each WebKit process it started,
+    summed, read 1.5 s after the first card;
+and the ratios of each zelk case over the bare page. The cases:
+  - zelk, first start: the system font folder is a copy of tests/fixtures/fonts, indexed at start;
+  - zelk, later start: on a copy of the catalog the first start made;
+  - zelk, 50000 faces: on the benchmark catalog of bench/face_catalog.h (build/bench/zelk_face_catalog),
+    printed beside the catalog's size; --no-faces leaves it out.
 
-    bench/startup_paint.py [--runs N] [--app PATH] [--bare PATH] [--data DIR]
+    bench/startup_paint.py [--runs N] [--no-faces] [--app PATH] [--bare PATH] [--data DIR]
 
 --data starts every zelk run on a fresh copy of the application-data folder DIR (the folder
-that holds zelk.db), so start-up can be timed with a big catalog. Without it zelk is timed twice:
-as a first start, indexing the system fonts before the window shows, and as a later start, on a
-copy of the catalog the first start made.
+that holds zelk.db) instead of the cases above.
 
-Without a display it re-runs itself under dbus-run-session and xvfb-run.
+Every run has its own application-data, XDG and home folders; today's update check is stored as
+done, so nothing leaves the machine. Without a display it re-runs itself under dbus-run-session
+and xvfb-run.
 """
 import argparse
+import datetime
 import json
 import os
 import shutil
@@ -29,6 +40,38 @@ import urllib.error
 import urllib.request
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+APP_FOLDER = "com.zelk.ombrix"
+CARD = "[data-font-card]"
+
+# Looks for the first card at the start of every frame: the first frame that finds one paints it
+# (the browser stamps its first contentful paint in the same frame). The start of the frame after
+# it is kept too: it shows how long painting that first full frame took.
+# Installed once per document: by the bare page itself, and by the first poll into the app's page.
+WATCH = """
+if (!window.__benchCard) {
+  const watch = (window.__benchCard = { painted: null, next: null, late: !!document.querySelector('%s') });
+  const tick = () => {
+    if (!document.querySelector('%s')) return requestAnimationFrame(tick);
+    watch.painted = performance.timeOrigin + performance.now();
+    requestAnimationFrame(() => { watch.next = performance.timeOrigin + performance.now(); });
+  };
+  requestAnimationFrame(tick);
+}
+""" % (CARD, CARD)
+
+POLL = WATCH + """
+const fcp = performance.getEntriesByName('first-contentful-paint')[0];
+return { card: window.__benchCard.painted, next: window.__benchCard.next, late: window.__benchCard.late,
+         fcp: fcp ? performance.timeOrigin + fcp.startTime : null };
+"""
+
+# Peak memory is read this long after the first card, when the start-up work behind it has ended.
+SETTLE_SECONDS = 1.5
+
+BARE_PAGE = ("<!doctype html><html><head><meta charset=utf-8><title>bare</title><script>%s</script></head>"
+             "<body><div data-font-card style='width:240px;height:158px;border:1px solid #ccc;"
+             "border-radius:12px;padding:14px'><p style='font-size:40px;margin:0'>Aa</p>"
+             "<p>Family Regular</p></div></body></html>") % WATCH
 
 
 def free_port():
@@ -48,9 +91,6 @@ def call(port, method, path, body=None):
         return json.loads(e.read())["value"]
 
 
-APP_FOLDER = "com.zelk.ombrix"
-
-
 def run_processes(marker):
     """Ids of the processes started for one run: they inherit its marker variable."""
     needle = f"ZELK_BENCH_RUN={marker}".encode()
@@ -63,6 +103,17 @@ def run_processes(marker):
         except (OSError, ValueError):
             pass
     return pids
+
+
+def peak_kib(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
 
 
 def end_run(marker):
@@ -80,15 +131,31 @@ def end_run(marker):
             time.sleep(0.05)
 
 
-def one_run(app, data=None, keep=None):
-    """Milliseconds from launch to first paint; `keep` receives the run's application-data folder."""
+def seed_update_check(cli, data_dir):
+    """Today's update check counts as done, so the app asks no server."""
+    today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
+    subprocess.run([cli, "--data-dir", data_dir, "invoke", "set_setting",
+                    json.dumps({"input": {"key": "update-checked-at", "value": today}})],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def one_run(app, data=None, keep=None, windir=None, cli=None, args=(), card=True):
+    """One launch: {"card", "fcp"} in milliseconds from the launch request, "peak_mib", "late"
+    (the card was there before the watch began). `data` is copied in as the application-data
+    folder; `windir` holds the system font folder (Fonts); `keep` receives the run's application-data folder;
+    without `card` the run waits for the first contentful paint alone."""
     home = tempfile.mkdtemp(prefix="zelk-bench-")
     env = dict(os.environ, ZELK_BENCH_RUN=home)
     for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
         env[var] = os.path.join(home, var.lower())
     env["HOME"] = os.path.join(home, "home")
+    env["WINDIR"] = windir or os.path.join(home, "windows")
+    os.makedirs(os.path.join(env["WINDIR"], "Fonts"), exist_ok=True)
+    data_dir = os.path.join(env["APPDATA"], APP_FOLDER)
     if data:
-        shutil.copytree(data, os.path.join(env["APPDATA"], APP_FOLDER))
+        shutil.copytree(data, data_dir)
+    if cli:
+        seed_update_check(cli, data_dir)
     port = free_port()
     driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -100,16 +167,23 @@ def one_run(app, data=None, keep=None):
             except OSError:
                 time.sleep(0.05)
         started = time.time() * 1000.0
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": app, "args": ["--automation"]}}}}
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+            "binary": app, "args": ["--automation", *args]}}}}
         session = call(port, "POST", "/session", caps)["sessionId"]
-        script = ("const p = performance.getEntriesByName('first-contentful-paint')[0];"
-                  "return p ? performance.timeOrigin + p.startTime : null;")
-        painted = None
-        for _ in range(600):
-            painted = call(port, "POST", f"/session/{session}/execute/sync", {"script": script, "args": []})
-            if isinstance(painted, (int, float)):
+        def painted(seen):
+            return isinstance(seen, dict) and seen.get("fcp") and (seen.get("next") or not card)
+
+        seen = None
+        deadline = time.monotonic() + 300
+        while time.monotonic() < deadline:
+            seen = call(port, "POST", f"/session/{session}/execute/sync", {"script": POLL, "args": []})
+            if painted(seen):
                 break
-            time.sleep(0.05)
+            time.sleep(0.01)
+        if not painted(seen):
+            raise RuntimeError(f"the page never painted{' a card' if card else ''}: {seen!r}")
+        time.sleep(SETTLE_SECONDS)
+        peak = sum(peak_kib(pid) for pid in run_processes(home) if pid != driver.pid) / 1024.0
         # The app quits as a user would have it quit; the session's end only closes its window.
         quit_app = "setTimeout(() => window.__ZELK__?.invoke('plugin:process|exit'), 0); return null;"
         call(port, "POST", f"/session/{session}/execute/sync", {"script": quit_app, "args": []})
@@ -117,23 +191,26 @@ def one_run(app, data=None, keep=None):
             call(port, "DELETE", f"/session/{session}")
         except OSError:
             pass
-        if not isinstance(painted, (int, float)):
-            raise RuntimeError(f"the page never painted: {painted!r}")
-        return painted - started
+        return {"card": seen["card"] - started if card else None, "next": seen["next"] - started if card else None,
+                "fcp": seen["fcp"] - started, "peak_mib": peak,
+                "late": bool(seen.get("late"))}
     finally:
         driver.terminate()
         driver.wait()
         end_run(home)
         if keep and not os.path.exists(keep):
-            shutil.copytree(os.path.join(env["APPDATA"], APP_FOLDER), keep)
+            shutil.copytree(data_dir, keep)
         shutil.rmtree(home, ignore_errors=True)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--no-faces", action="store_true", help="leave out the 50000-face catalog")
     parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
+    parser.add_argument("--cli", default=os.path.join(ROOT, "build", "zelk-cli"))
     parser.add_argument("--bare", default=os.path.join(ROOT, "build", "bench", "zelk_bare_webview"))
+    parser.add_argument("--faces-tool", default=os.path.join(ROOT, "build", "bench", "zelk_face_catalog"))
     parser.add_argument("--data", help="application-data folder zelk starts on (copied for each run)")
     args = parser.parse_args()
     rerun_with_display()
@@ -144,30 +221,65 @@ def main():
         sys.exit(1)
 
 
+def make_face_catalog(tool, work):
+    """The 50,000-face catalog as an application-data folder whose one source is an empty folder."""
+    data = os.path.join(work, "faces")
+    source = os.path.join(work, "faces-source")
+    os.makedirs(source)
+    subprocess.run([tool, data, source], check=True, stdout=subprocess.DEVNULL)
+    faces = subprocess.run(["sqlite3", os.path.join(data, "zelk.db"), "SELECT COUNT(*) FROM fonts"],
+                           check=True, capture_output=True, text=True).stdout.strip()
+    return data, f"{faces} faces, zelk.db {os.path.getsize(os.path.join(data, 'zelk.db')) / 2**20:.1f} MiB"
+
+
+def load_average():
+    return " ".join(f"{x:.1f}" for x in os.getloadavg()) + f" on {os.cpu_count()} cores"
+
+
 def measure(args):
     work = tempfile.mkdtemp(prefix="zelk-paint-")
     kept = os.path.join(work, "catalog")
+    # One system font folder for every run, so the kept catalog's source stays where it was.
+    windir = os.path.join(work, "windows")
+    shutil.copytree(os.path.join(ROOT, "tests", "fixtures", "fonts"), os.path.join(windir, "Fonts"))
+    page = os.path.join(work, "bare.html")
+    with open(page, "w") as f:
+        f.write(BARE_PAGE)
+    zelk = dict(binary=args.app, cli=args.cli, windir=windir)
     if args.data:
-        cases = [("zelk", args.app, args.data, None)]
+        cases = [("zelk", dict(zelk, data=args.data))]
     else:
-        cases = [("zelk, first start", args.app, None, kept), ("zelk, later start", args.app, kept, None)]
-    cases.append(("bare WebKitGTK page", args.bare, None, None))
-    times = {name: [] for name, *_ in cases}
+        cases = [("zelk, first start", dict(zelk, keep=kept)),
+                 ("zelk, later start", dict(zelk, data=kept))]
+        if not args.no_faces:
+            faces, size = make_face_catalog(args.faces_tool, work)
+            cases.append(("zelk, 50000 faces", dict(zelk, data=faces)))
+            print(f"benchmark catalog: {size}", flush=True)
+    cases.append(("bare WebKitGTK page", dict(binary=args.bare, args=("--page", page))))
+    print(f"load average at the start {load_average()}", flush=True)
+    runs = {name: [] for name, _ in cases}
     try:
         # Round by round, so a machine that gets busier or quieter meets every case alike.
         for _ in range(args.runs):
-            for name, binary, data, keep in cases:
-                times[name].append(one_run(binary, data, keep))
+            for name, case in cases:
+                case = dict(case)
+                runs[name].append(one_run(case.pop("binary"), **case))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     medians = {}
-    for name, runs in times.items():
-        medians[name] = statistics.median(runs)
-        print(f"{name}: start to first paint over {len(runs)} runs: median {medians[name]:.0f} ms, "
-              f"min {min(runs):.0f} ms, max {max(runs):.0f} ms")
+    for name, results in runs.items():
+        card = [r["card"] for r in results]
+        m = medians[name] = {k: statistics.median(r[k] for r in results) for k in ("card", "next", "fcp", "peak_mib")}
+        late = sum(r["late"] for r in results)
+        print(f"{name}: over {len(results)} runs, launch to first card painted median {m['card']:.0f} ms"
+              f" (min {min(card):.0f}, max {max(card):.0f}; the next frame starts at {m['next']:.0f} ms),"
+              f" to first contentful paint {m['fcp']:.0f} ms, peak memory {m['peak_mib']:.0f} MiB"
+              + (f"; in {late} runs the card was there before the watch began" if late else ""), flush=True)
     bare = medians.pop("bare WebKitGTK page")
-    for name, median in medians.items():
-        print(f"ratio {name} / bare page: {median / bare:.2f}x (goal 1.20x)")
+    for name, m in medians.items():
+        print(f"ratio {name} / bare page: first card {m['card'] / bare['card']:.2f}x (goal 1.20x), "
+              f"first contentful paint {m['fcp'] / bare['fcp']:.2f}x, peak memory {m['peak_mib'] / bare['peak_mib']:.2f}x")
+    print(f"load average at the end {load_average()}", flush=True)
 
 
 def rerun_with_display():

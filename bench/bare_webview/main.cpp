@@ -1,5 +1,6 @@
 // The benchmark's baseline: a bare WebKitGTK window showing one tiny page, launched through
 // WebKitWebDriver exactly as the app is, so start to first paint can be compared.
+// `--page FILE` shows FILE's HTML instead of the built-in page.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -26,7 +27,16 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     bool automation = false;
-    for (int i = 1; i < argc; ++i) automation = automation || std::strcmp(argv[i], "--automation") == 0;
+    const char* page_file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        automation = automation || std::strcmp(argv[i], "--automation") == 0;
+        if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) page_file = argv[++i];
+    }
+    gchar* page = nullptr;
+    if (page_file && !g_file_get_contents(page_file, &page, nullptr, nullptr)) {
+        g_printerr("cannot read the page %s\n", page_file);
+        return 1;
+    }
 
     Bare bare;
     WebKitWebContext* context = webkit_web_context_new();
@@ -41,9 +51,10 @@ int main(int argc, char** argv) {
                                               "is-controlled-by-automation", automation, nullptr));
     bare.view = WEBKIT_WEB_VIEW(view);
     gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_html(bare.view, kPage, "about:blank");
+    webkit_web_view_load_html(bare.view, page ? page : kPage, "about:blank");
     gtk_widget_show_all(window);
     gtk_main();
     g_object_unref(context);
+    g_free(page);
     return 0;
 }
