@@ -56,6 +56,16 @@ export class WebOrganisation {
     return this.s.tags.find((t) => t.id === id);
   }
 
+  // The font ids of the collection behind a handle; [] for a handle this page does not know.
+  fontsOf(handle: unknown): string[] {
+    const c = this.collection(handle);
+    return c ? [...(this.s.collectionFonts[c.id] ?? [])] : [];
+  }
+
+  profile(id: string): ActivationProfile | undefined {
+    return this.profiles().find((p) => p.id === id);
+  }
+
   private profiles(): ActivationProfile[] {
     const text = this.s.settings[PROFILES_SETTING];
     return text === undefined ? [] : (JSON.parse(text) as ActivationProfile[]);
@@ -262,7 +272,7 @@ export class WebOrganisation {
       case 'list_color_palettes':
         return read([]);
       case 'sync_status':
-        return read({ enabled: false, folder: null });
+        return read({ enabled: false, folder: null, machineId: '' });
       case 'disable_sync':
         return read(null);
       case 'embedding_source':

@@ -26,10 +26,11 @@ export const NOTHING_IMPORTED: ImportSummary = {
   fontsMissing: 0
 };
 
-function addMissing(list: string[], items: string[]): number {
+// Entries that are not ids (a hand-edited or foreign file) are passed over.
+function addMissing(list: string[], items: unknown[]): number {
   let added = 0;
   for (const item of items) {
-    if (list.includes(item)) continue;
+    if (typeof item !== 'string' || list.includes(item)) continue;
     list.push(item);
     added++;
   }
@@ -41,6 +42,7 @@ export function mergeImport(state: WebState, document: unknown, known: (fontId: 
   const file = overlayState(document);
   const result = { ...NOTHING_IMPORTED };
   for (const id of file.library) {
+    if (typeof id !== 'string') continue;
     if (known(id)) result.fontsResolved++;
     else result.fontsMissing++;
   }
