@@ -278,6 +278,9 @@ export class WebOrganisation {
         return read({ enabled: false, folder: null, machineId: '' });
       case 'disable_sync':
         return read(null);
+      // No vault here: asked first by the vault actions, whose next step names the desktop app.
+      case 'vault_is_source':
+        return read(false);
       case 'embedding_source':
         return read('heuristic');
       default:

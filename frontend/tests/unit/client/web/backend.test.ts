@@ -108,6 +108,7 @@ describe('dispatch', () => {
     expect(await call('set_setting', { input: { key: 'theme', value: 7 } })).toBeNull();
     expect(await call('get_setting', { key: 'theme' })).toBe('');
     expect(await call('list_sources')).toEqual([]);
+    expect(await call('vault_is_source')).toBe(false);
     expect(await call('sync_status')).toEqual({ enabled: false, folder: null, machineId: '' });
     expect(net.requests).toEqual([]);
   });
