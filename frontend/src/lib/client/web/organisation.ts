@@ -56,6 +56,16 @@ export class WebOrganisation {
     return this.s.tags.find((t) => t.id === id);
   }
 
+  // The font ids of the collection behind a handle; [] for a handle this page does not know.
+  fontsOf(handle: unknown): string[] {
+    const c = this.collection(handle);
+    return c ? [...(this.s.collectionFonts[c.id] ?? [])] : [];
+  }
+
+  profile(id: string): ActivationProfile | undefined {
+    return this.profiles().find((p) => p.id === id);
+  }
+
   private profiles(): ActivationProfile[] {
     const text = this.s.settings[PROFILES_SETTING];
     return text === undefined ? [] : (JSON.parse(text) as ActivationProfile[]);
@@ -95,7 +105,10 @@ export class WebOrganisation {
       case 'get_setting': {
         const stored = s.settings[str(a.key)];
         if (stored === undefined) return read(null);
-        return read(str(a.key) === API_KEY_SETTING ? await this.sealer.open(stored) : stored);
+        if (str(a.key) !== API_KEY_SETTING) return read(stored);
+        // A sealed key whose browser key is gone cannot be read: it counts as never set, and the
+        // settings read after it still load.
+        return read(await this.sealer.open(stored).catch(() => null));
       }
       case 'set_sample_text':
         s.settings[`sample:${str(a.fontId)}`] = str(a.text);
@@ -262,9 +275,12 @@ export class WebOrganisation {
       case 'list_color_palettes':
         return read([]);
       case 'sync_status':
-        return read({ enabled: false, folder: null });
+        return read({ enabled: false, folder: null, machineId: '' });
       case 'disable_sync':
         return read(null);
+      // No vault here: asked first by the vault actions, whose next step names the desktop app.
+      case 'vault_is_source':
+        return read(false);
       case 'embedding_source':
         return read('heuristic');
       default:

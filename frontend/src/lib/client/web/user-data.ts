@@ -1,5 +1,6 @@
 // Clearing and importing the stored user data. Both keep what the user made: import adds, clear
 // forgets only the library list and the active fonts.
+import { isDesktopDocument, readDesktopDocument } from './desktop-document';
 import { API_KEY_SETTING } from './secret';
 import { emptyState, overlayState, textId, type WebState } from './state';
 
@@ -26,10 +27,11 @@ export const NOTHING_IMPORTED: ImportSummary = {
   fontsMissing: 0
 };
 
-function addMissing(list: string[], items: string[]): number {
+// Entries that are not ids (a hand-edited or foreign file) are passed over.
+function addMissing(list: string[], items: unknown[]): number {
   let added = 0;
   for (const item of items) {
-    if (list.includes(item)) continue;
+    if (typeof item !== 'string' || list.includes(item)) continue;
     list.push(item);
     added++;
   }
@@ -37,10 +39,17 @@ function addMissing(list: string[], items: string[]): number {
 }
 
 // Lays an exported document onto the current state without losing anything made since.
+// A backup of the desktop app is read in its own form first.
 export function mergeImport(state: WebState, document: unknown, known: (fontId: string) => boolean): ImportSummary {
-  const file = overlayState(document);
+  const desktop = isDesktopDocument(document) ? readDesktopDocument(document, known) : null;
+  const file = overlayState(desktop ? desktop.document : document);
   const result = { ...NOTHING_IMPORTED };
+  if (desktop) {
+    result.fontsResolved = desktop.resolved;
+    result.fontsMissing = desktop.missing;
+  }
   for (const id of file.library) {
+    if (typeof id !== 'string') continue;
     if (known(id)) result.fontsResolved++;
     else result.fontsMissing++;
   }

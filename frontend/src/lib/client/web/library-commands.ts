@@ -1,0 +1,126 @@
+// Catalogue, activation and analysis commands: the public catalogue stands in for the library.
+import type { FontRecord, PairSuggestion, SimilarFont } from '../types';
+import { previewFamilyName } from '../preview-faces';
+import { blockName, fontsCoveringBlock, healthReport, moods, pairBreakdown, similarity, unicodeBlocks } from './analysis';
+import { familyCounts, licenceTypeCounts, listFonts, styleDuplicates, weeklyPicks } from './catalogue-index';
+import { num, str, strList } from './organisation';
+import { count, countOr, type CommandTable, type WebServices } from './services';
+
+const SCAN_START = 'Fetching the Fontsource catalog…';
+
+
+const records = async (s: WebServices) => (await s.catalogue.records()).records;
+
+// Loads each known font as a document font under its preview family; answers the ids that loaded.
+async function activate(s: WebServices, ids: string[]): Promise<number> {
+  const { byId } = await s.catalogue.records();
+  const loaded = await Promise.all(
+    [...new Set(ids)].map(async (id) => {
+      const record = byId.get(id);
+      return record !== undefined && (await s.measurer.loadFace(previewFamilyName(id), record.path)) ? id : null;
+    })
+  );
+  const done = loaded.filter((id): id is string => id !== null);
+  const active = s.store.state.active;
+  for (const id of done) if (!active.includes(id)) active.push(id);
+  if (done.length > 0) s.store.changed();
+  return done.length;
+}
+
+// Shared by `suggest_pairs` and the marketplace's metric pairing.
+export async function pairsFor(s: WebServices, target: FontRecord, contrast: number, limit: number): Promise<PairSuggestion[]> {
+  await s.measurer.measureRecord(target);
+  const pool = await s.measurer.pool('pair', await records(s));
+  const k = Math.min(1, Math.max(0, contrast));
+  return pool
+    .filter((c) => c.familyName !== target.familyName)
+    .map((c) => {
+      const { score, breakdown } = pairBreakdown(target, c, k);
+      return { fontId: c.id, familyName: c.familyName, subfamilyName: c.subfamilyName, category: c.category, score, breakdown };
+    })
+    .sort((a, b) => b.score - a.score)
+    .slice(0, limit);
+}
+
+const similar = (r: FontRecord, value: number): SimilarFont => ({
+  fontId: r.id,
+  familyName: r.familyName,
+  subfamilyName: r.subfamilyName,
+  category: r.category,
+  similarity: value,
+  source: 'heuristic'
+});
+
+export const libraryCommands: CommandTable = {
+  list_fonts: async (s, a) =>
+    listFonts(await records(s), {
+      query: str(a.query),
+      category: str(a.category),
+      family: str(a.family),
+      licenseType: str(a.licenseType),
+      limit: count(a.limit),
+      offset: countOr(a.offset, 0)
+    }),
+  get_font: (s, a) => s.catalogue.font(str(a.id)),
+  library_stats: async (s) => {
+    const all = await records(s);
+    return { fonts: all.length, families: new Set(all.map((r) => r.familyName)).size };
+  },
+  list_families: async (s) => familyCounts(await records(s)),
+  list_license_types: async (s) => licenceTypeCounts(await records(s), s.store.state.licenses),
+  scan_library: async (s) => {
+    s.emit('scan://progress', { scanned: 0, added: 0, updated: 0, total: null, currentPath: SCAN_START });
+    const families = await s.catalogue.reload();
+    const n = (await records(s)).length;
+    s.emit('scan://progress', { scanned: n, added: n, updated: 0, total: n, currentPath: `${families.length} families` });
+    return { total: n, added: n, updated: 0, failed: 0 };
+  },
+  list_collection_fonts: async (s, a) => {
+    const { byId } = await s.catalogue.records();
+    return s.org.fontsOf(a.collectionId).flatMap((id) => byId.get(id) ?? []);
+  },
+  find_style_duplicates: async (s) => styleDuplicates(await records(s)),
+
+  activate_font: async (s, a) => {
+    await activate(s, [str(a.id)]);
+    return null;
+  },
+  activate_fonts: (s, a) => activate(s, strList(a.ids)),
+  activate_collection: (s, a) => activate(s, s.org.fontsOf(a.collectionId)),
+  apply_activation_profile: async (s, a) => {
+    const profile = s.org.profile(str(a.id));
+    return profile ? activate(s, strList(profile.fontIds)) : 0;
+  },
+  list_active_font_details: async (s) => {
+    const { byId } = await s.catalogue.records();
+    return s.store.state.active.flatMap((id) => {
+      const r = byId.get(id);
+      return r ? [{ id, label: r.fullName }] : [];
+    });
+  },
+
+  suggest_pairs: async (s, a) => pairsFor(s, await s.catalogue.font(str(a.id)), num(a.contrast) ?? 0.5, countOr(a.limit, 12)),
+  find_similar_fonts: async (s, a) => {
+    const target = await s.catalogue.font(str(a.id));
+    await s.measurer.measureRecord(target);
+    const pool = await s.measurer.pool('similar', await records(s));
+    return pool
+      .filter((c) => c.familyName !== target.familyName)
+      .map((c) => similar(c, similarity(target, c)))
+      .sort((x, y) => y.similarity - x.similarity)
+      .slice(0, countOr(a.limit, 12));
+  },
+  discover_weekly: async (s, a) => {
+    const recent = s.store.state.recentlyViewed.slice(0, countOr(a.excludeRecent, 100));
+    return weeklyPicks(await records(s), new Date(), recent, countOr(a.limit, 20)).map((r) => similar(r, 1));
+  },
+  font_mood: async (s, a) => moods(await s.catalogue.font(str(a.id))),
+  list_unicode_blocks: async (s) => unicodeBlocks(await records(s)),
+  font_unicode_coverage: async (s, a) => (await s.catalogue.font(str(a.id))).scriptSupport.map(blockName),
+  fonts_covering_block: async (s, a) => fontsCoveringBlock(await records(s), num(a.blockIndex) ?? -1),
+  check_font_health: async (s, a) => {
+    const record = (await s.catalogue.records()).byId.get(str(a.id));
+    if (!record) return healthReport(null);
+    return healthReport({ ...record, ...(await s.measurer.measureHealth(record)) });
+  }
+};

@@ -1,0 +1,40 @@
+// What the command tables of the in-browser back end share for the life of the page.
+import type { ChooserEntry, OpenOptions } from '../platform';
+import type { Fetcher, WebCatalogue } from './catalogue-index';
+import type { FontMeasurer } from './measure';
+import { num, type Args, type WebOrganisation } from './organisation';
+import type { WebStateStore } from './state';
+
+// The page's file picker and downloads; tests put their own in.
+export interface PageFiles {
+  openFile(options: OpenOptions): Promise<ChooserEntry | null>;
+  downloadBlob(fileName: string, data: BlobPart, mimeType: string): void | Promise<void>;
+}
+
+export interface WebServices {
+  store: WebStateStore;
+  org: WebOrganisation;
+  catalogue: WebCatalogue;
+  measurer: FontMeasurer;
+  fetcher: Fetcher;
+  files: PageFiles;
+  emit(event: string, payload: unknown): void;
+}
+
+export type CommandTable = Record<string, (s: WebServices, a: Args) => Promise<unknown>>;
+
+// The last segment of a path the views name a download after, split at either separator.
+export function fileNameOf(path: string, fallback: string): string {
+  return path.split(/[/\\]/).pop() || fallback;
+}
+
+export const bytesOf = (value: unknown): Uint8Array<ArrayBuffer> =>
+  Uint8Array.from(Array.isArray(value) ? value.filter((v): v is number => typeof v === 'number') : []);
+
+// Counts and positions from the views: whole and not negative, absent when not a number.
+export function count(value: unknown): number | undefined {
+  const n = num(value);
+  return n === undefined ? undefined : Math.max(0, Math.floor(n));
+}
+
+export const countOr = (value: unknown, fallback: number): number => count(value) ?? fallback;
