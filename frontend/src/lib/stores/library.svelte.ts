@@ -6,6 +6,9 @@ import { RequestCounter } from '$lib/client/request-counter';
 import type { FamilyCount, FontRecord, LibraryStats } from '$lib/client/types';
 
 export const CATALOG_LIMIT = 50000;
+// The first load shows this many fonts before the whole catalog: on a large library the full
+// list takes seconds to build, carry over and parse, and the first screen needs a few dozen.
+export const FIRST_PAGE = 200;
 
 export type LibraryStatus = 'idle' | 'ready' | 'scanning' | 'error';
 
@@ -17,6 +20,8 @@ export class LibraryStore {
   stats = $state<LibraryStats>({ fonts: 0, families: 0 });
   status = $state<LibraryStatus>('idle');
   loaded = $state(false);
+  // Only the first page is held: the whole catalog is on its way, and counts are not yet known.
+  partial = $state(false);
   scanProgress = $state<{ scanned: number; total: number | null } | null>(null);
   error = $state<string | null>(null);
   lastScanFailed = $state(0);
@@ -32,16 +37,27 @@ export class LibraryStore {
   async loadCatalog() {
     const newest = this.#loads.start();
     try {
+      if (!this.loaded) {
+        const first = await listFonts({ limit: FIRST_PAGE });
+        if (!newest()) return;
+        this.#take(first, first.length >= FIRST_PAGE);
+        if (!this.partial) return;
+      }
       const fonts = await listFonts({ limit: CATALOG_LIMIT });
       if (!newest()) return;
-      this.allFonts = fonts;
-      this.loaded = true;
-      this.searchHay = fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase());
-      this.rebuildStats();
-      this.applyFilters();
+      this.#take(fonts, false);
     } catch (err) {
       if (newest()) this.error = errorText(err);
     }
+  }
+
+  #take(fonts: FontRecord[], partial: boolean) {
+    this.allFonts = fonts;
+    this.loaded = true;
+    this.partial = partial;
+    this.searchHay = fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase());
+    this.rebuildStats();
+    this.applyFilters();
   }
 
   applyFilters() {

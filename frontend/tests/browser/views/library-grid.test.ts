@@ -13,6 +13,8 @@ afterEach(async () => {
 const grid = (s: Session) => s.page.getByRole('grid', { name: 'Font library' });
 const columns = (s: Session) => grid(s).getAttribute('data-columns');
 const count = (s: Session) => s.page.locator('[data-library-count]').textContent();
+// The store's first page: what a first load shows before the whole catalog.
+const FIRST_PAGE = 200;
 
 const named = (id: string, familyName: string, extra = {}) =>
   makeFontRecord({ id, sha256: id, familyName, fullName: `${familyName} Regular`, postscriptName: `${familyName}-Regular`, ...extra });
@@ -42,6 +44,36 @@ describe('library grid', () => {
       expect(faces).toBeLessThanOrEqual(192);
     }
   }, 300_000);
+
+  it('a large catalog shows its first page at once, counted as a lower bound, then the whole catalog and the lists built from it', async () => {
+    const fonts = makeFontRecords(FIRST_PAGE * 2 + 5);
+    const late = fonts[FIRST_PAGE + 3];
+    let release!: () => void;
+    const whole = new Promise<void>((r) => (release = r));
+    session = await openLibrary({
+      fonts: [],
+      replies: {
+        list_fonts: async (args: { limit: number }) => {
+          if (args.limit > FIRST_PAGE) await whole;
+          return fonts.slice(0, args.limit);
+        },
+        list_favorites: [late.id]
+      }
+    });
+    const footer = session.page.locator('[data-grid-total]');
+    await expect.poll(() => count(session!)).toBe(`· ${FIRST_PAGE}+ fonts`);
+    expect((await footer.textContent())?.replace(/\s+/g, ' ')).toMatch(new RegExp(`\\+ families · ${FIRST_PAGE}\\+ total$`));
+    expect((await cardIds(session))[0]).toBe(fonts[0].id);
+    await session.page.getByRole('button', { name: 'Favorites' }).click();
+    await expect.poll(() => count(session!)).toBe('· 0 fonts');
+    release();
+    await expect.poll(() => count(session!)).toBe('· 1 fonts');
+    expect(await cardIds(session)).toEqual([late.id]);
+    await session.page.getByRole('button', { name: 'All Fonts' }).click();
+    await expect.poll(() => count(session!)).toBe(`· ${fonts.length} fonts`);
+    expect((await footer.textContent())?.replace(/\s+/g, ' ')).toMatch(new RegExp(` families · ${fonts.length} total$`));
+    expect(session.bridge!.callsOf('list_fonts')).toEqual([{ limit: FIRST_PAGE }, { limit: 50000 }]);
+  });
 
   it('search filters once per pause, by the last text; min x-height keeps 0.5 and drops 0.499', async () => {
     const fonts = [

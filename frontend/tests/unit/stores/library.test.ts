@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { LibraryStore } from '$lib/stores/library.svelte';
+import { CATALOG_LIMIT, FIRST_PAGE, LibraryStore } from '$lib/stores/library.svelte';
 import type { FontRecord } from '$lib/client/types';
 import { deferred, installUnitBridge, type UnitBridge } from '../../support/unit-bridge';
 import { makeFontRecord, makeFontRecords } from '../../support/records';
@@ -43,7 +43,8 @@ describe('library store filtering', () => {
     expect(store.stats).toEqual({ fonts: 3, families: 3 });
     expect(store.status).toBe('ready');
     expect(store.loaded).toBe(true);
-    expect(bridge!.calls[0]).toEqual({ command: 'list_fonts', args: { limit: 50000 } });
+    expect(store.partial).toBe(false);
+    expect(bridge!.calls[0]).toEqual({ command: 'list_fonts', args: { limit: FIRST_PAGE } });
   });
 
   it('a failed load keeps the previous catalog and records the text', async () => {
@@ -104,6 +105,66 @@ describe('library store loads and scans', () => {
     await store.bump();
     expect(store.version).toBe(1);
     expect(bridge!.calls.map((c) => c.command)).toEqual(['list_fonts', 'list_families', 'list_fonts', 'list_families']);
+    expect(bridge!.calls[2].args).toEqual({ limit: CATALOG_LIMIT });
+  });
+
+  // A fake catalog that answers as the native side does: the first `limit` fonts.
+  const sized = (fonts: FontRecord[]) => (args: Record<string, unknown>) => fonts.slice(0, Number(args.limit));
+
+  it.each([
+    ['exactly one page', FIRST_PAGE],
+    ['more than one page', FIRST_PAGE * 3 + 7]
+  ])('a first load of %s shows the first page, then the whole catalog', async (_, size) => {
+    const fonts = makeFontRecords(size, 5);
+    const whole = deferred<FontRecord[]>();
+    bridge = installUnitBridge({ list_fonts: (args: Record<string, unknown>) => (args.limit === CATALOG_LIMIT ? whole.promise : sized(fonts)(args)), list_families: [] });
+    const store = new LibraryStore();
+    store.query = 'bold';
+    const load = store.load();
+    await new Promise((r) => setTimeout(r, 0));
+    expect([store.loaded, store.partial, store.allFonts.length, store.stats.fonts]).toEqual([true, true, FIRST_PAGE, FIRST_PAGE]);
+    expect(store.fonts.every((f) => f.fullName.toLowerCase().includes('bold'))).toBe(true);
+    whole.resolve(fonts);
+    await load;
+    expect([store.partial, store.allFonts, store.searchHay.length, store.stats.fonts]).toEqual([false, fonts, size, size]);
+    expect(store.fonts).toEqual(fonts.filter((f) => f.fullName.toLowerCase().includes('bold')));
+    expect(bridge.calls.map((c) => [c.command, c.args])).toEqual([
+      ['list_fonts', { limit: FIRST_PAGE }],
+      ['list_fonts', { limit: CATALOG_LIMIT }],
+      ['list_families', {}]
+    ]);
+  });
+
+  it('a failed whole-catalog load keeps the first page, and the next load asks for the whole catalog', async () => {
+    const fonts = makeFontRecords(FIRST_PAGE + 1, 5);
+    bridge = installUnitBridge({
+      list_fonts: (args: Record<string, unknown>) => {
+        if (args.limit === CATALOG_LIMIT) throw 'database error: locked';
+        return sized(fonts)(args);
+      }
+    });
+    const store = new LibraryStore();
+    await store.loadCatalog();
+    expect([store.partial, store.allFonts.length, store.error]).toEqual([true, FIRST_PAGE, 'database error: locked']);
+    bridge.replies.set('list_fonts', sized(fonts));
+    await store.loadCatalog();
+    expect([store.partial, store.allFonts.length]).toEqual([false, FIRST_PAGE + 1]);
+    expect(bridge.calls.map((c) => c.args.limit)).toEqual([FIRST_PAGE, CATALOG_LIMIT, CATALOG_LIMIT]);
+  });
+
+  it('a newer load overtaking a first load keeps the newer catalog', async () => {
+    const older = makeFontRecords(FIRST_PAGE * 2, 5);
+    const whole = deferred<FontRecord[]>();
+    bridge = installUnitBridge({ list_fonts: (args: Record<string, unknown>) => (args.limit === CATALOG_LIMIT ? whole.promise : sized(older)(args)) });
+    const store = new LibraryStore();
+    const first = store.loadCatalog();
+    await new Promise((r) => setTimeout(r, 0));
+    expect(store.partial).toBe(true);
+    bridge.replies.set('list_fonts', catalog);
+    await store.loadCatalog();
+    whole.resolve(older);
+    await first;
+    expect([store.partial, store.allFonts.map((f) => f.id)]).toEqual([false, ['a', 'b', 'c']]);
   });
 
   it('typing on, back, across categories and over a reloaded catalog gives what a fresh search gives', async () => {
