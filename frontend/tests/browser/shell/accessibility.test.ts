@@ -147,6 +147,11 @@ describe.each(['light', 'dark'] as const)('%s mode', (mode) => {
       await tab.click();
       await check(`pairer ${await tab.getAttribute('data-pairer-tab')}`);
     }
+    await page.locator('[data-pairer-tab="pair"]').click();
+    await page.locator('[data-suggestion]').nth(1).getByRole('button', { name: 'Preview', exact: true }).click();
+    await page.locator('[data-preview-toggle]').click();
+    await page.locator('[data-preview-body]').waitFor();
+    await check('pair preview');
 
     await view('4', 'marketplace');
     await page.locator('[data-market-card]').first().waitFor();
