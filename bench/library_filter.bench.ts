@@ -1,6 +1,7 @@
 // Library search over 50,000 generated records in Chromium: from the debounced filter running
 // to the frame that shows the new cards, per keystroke, against one 60 Hz frame; and the number
-// of card elements while scrolling the whole list.
+// of card elements while scrolling the whole list. Beside it, a one-word change on the same page
+// timed the same way: what this machine's browser needs for any change to reach a frame.
 import { afterAll, it } from 'vitest';
 import type { Session } from '../frontend/tests/support/browser';
 import { openLibrary } from '../frontend/tests/support/library';
@@ -53,7 +54,29 @@ it('filter to frame, and cards while scrolling', async () => {
     const sorted = [...values].sort((a, b) => a - b);
     return [sorted[Math.floor(sorted.length / 2)], sorted[sorted.length - 1]];
   };
+  // The floor of this machine and browser: one text change on the same page, timed the same way.
+  const floorSamples: number[] = await page.evaluate(async () => {
+    const el = document.createElement('div');
+    document.body.append(el);
+    const out: number[] = [];
+    for (let i = 0; i < 20; i++) {
+      await new Promise((r) => setTimeout(r, 120));
+      const start = performance.now();
+      el.textContent = String(i);
+      await new Promise<void>((r) =>
+        requestAnimationFrame(() => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => r();
+          channel.port2.postMessage(null);
+        })
+      );
+      out.push(performance.now() - start);
+    }
+    el.remove();
+    return out;
+  });
   const [median, worst] = medianAndWorst(samples);
+  const [floorMedian] = medianAndWorst(floorSamples);
   const [updateMedian, updateWorst] = medianAndWorst(updates);
 
   await box.fill('');
@@ -75,6 +98,7 @@ it('filter to frame, and cards while scrolling', async () => {
   console.log(`library filter, 50,000 records, ${samples.length} keystrokes`);
   console.log(`  median ${median.toFixed(2)} ms   worst ${worst.toFixed(2)} ms   one 60 Hz frame ${FRAME_MS.toFixed(2)} ms`);
   console.log(`  ratio to one frame: median ${(median / FRAME_MS).toFixed(2)}   worst ${(worst / FRAME_MS).toFixed(2)}   (goal <= 1)`);
+  console.log(`  one text change on the same page: median ${floorMedian.toFixed(2)} ms; the filter's median is ${(median / floorMedian).toFixed(2)}x that`);
   console.log(`  of which filter and DOM update: median ${updateMedian.toFixed(2)} ms   worst ${updateWorst.toFixed(2)} ms; the rest is the browser's style, layout, paint and compositing`);
   console.log(`  cards while scrolling ${scroll.positions} positions: at most ${scroll.most} (${scroll.columns} columns, ${scroll.height} px high)`);
 }, 600_000);

@@ -26,7 +26,7 @@ std::string content_security_policy() {
            "https://fonts.gstatic.com "
            "https://cdn.jsdelivr.net https://api.fontsource.org https://api.fontshare.com "
            "https://api.iconify.design https://api.github.com https://raw.githubusercontent.com "
-           "https://fonts.google.com https://api.fontidentify.zelk.app; "
+           "https://fonts.google.com https://api.whatfontis.com; "
            "script-src 'self'; "
            "object-src 'none'; "
            "base-uri 'self'; "

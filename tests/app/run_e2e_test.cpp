@@ -13,6 +13,7 @@
 #include "support/process.h"
 #include "support/session_bus.h"
 #include "support/temp_dir.h"
+#include "support/e2e.h"
 #include "support/webdriver.h"
 
 namespace zelk::test {
@@ -24,15 +25,6 @@ bool have_program(const char* name) {
     return run_process({"/bin/sh", "-c", std::string("command -v ") + name}).exit_code == 0;
 }
 
-// Polls a page script until it returns something other than null, for a bounded while.
-Json wait_for(WebDriverSession& wd, const std::string& script) {
-    for (int i = 0; i < 300; ++i) {
-        Json v = wd.execute(script);
-        if (!v.is_null() && !(v.is_object() && v.contains("error"))) return v;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return nullptr;
-}
 
 std::string js_string(const std::string& s) { return Json(s).dump(); }
 
@@ -82,7 +74,7 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     ASSERT_TRUE(wd) << error;
 
     // The frame comes up: the Library is shown, the splash leaves, the bridge answers.
-    Json frame = wait_for(*wd, "return document.title === 'ZELK — Library' && document.querySelector('nav') &&"
+    Json frame = wait_for_script(*wd, "return document.title === 'ZELK — Library' && document.querySelector('nav') &&"
                                " !document.querySelector('[data-splash]') ? document.title : null;");
     EXPECT_EQ(frame, "ZELK — Library");
     EXPECT_EQ(wd->execute_async("const done = arguments[0]; window.__ZELK__.invoke('ping').then(done, done);"),
@@ -172,7 +164,7 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     const std::string font_arg = (tmp / "dropped" / "Hand Over.TTF").string();
     auto second = run_process({ZELK_APP_PATH, "--unknown", font_arg, "/x/other.otf"}, env);
     EXPECT_EQ(second.exit_code, 0) << second.err;
-    Json delivered = wait_for(*wd, "const t = [...document.querySelectorAll('[data-sonner-toast]')]"
+    Json delivered = wait_for_script(*wd, "const t = [...document.querySelectorAll('[data-sonner-toast]')]"
                                    ".map((e) => e.textContent).find((t) => t.includes('Opened font'));"
                                    "return t || null;");
     EXPECT_NE(delivered.get<std::string>().find("Hand Over.TTF"), std::string::npos) << delivered.dump();

@@ -13,6 +13,7 @@
 #include "support/process.h"
 #include "support/session_bus.h"
 #include "support/temp_dir.h"
+#include "support/e2e.h"
 #include "support/webdriver.h"
 
 namespace zelk::test {
@@ -89,15 +90,6 @@ private:
     std::string id_;
 };
 
-// Polls a page script until it returns something other than null, for a bounded while.
-Json wait_for(WebDriverSession& wd, const std::string& script) {
-    for (int i = 0; i < 300; ++i) {
-        Json v = wd.execute(script);
-        if (!v.is_null() && !(v.is_object() && v.contains("error"))) return v;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return nullptr;
-}
 
 template <typename Pred>
 bool eventually(Pred pred) {
@@ -163,7 +155,7 @@ TEST(WindowControlsEndToEnd, ButtonsAndTheBrandDriveAManagedWindow) {
     std::string error;
     auto wd = WebDriverSession::start(ZELK_APP_PATH, {"--automation"}, env, error);
     ASSERT_TRUE(wd) << error;
-    ASSERT_EQ(wait_for(*wd, "return document.title === 'ZELK — Library' && !document.querySelector('[data-splash]')"
+    ASSERT_EQ(wait_for_script(*wd, "return document.title === 'ZELK — Library' && !document.querySelector('[data-splash]')"
                             " ? document.title : null;"),
               "ZELK — Library");
     auto found = display.run({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^ZELK"});

@@ -8,12 +8,12 @@ namespace zelk::commands {
 namespace {
 
 // A dispatcher with commands that echo what their arguments read as.
-struct Fixture {
+struct DispatchFixture {
     Dispatcher d;
     commands::AppState state;
     int body_runs = 0;
 
-    Fixture() {
+    DispatchFixture() {
         d.add("get_font", [this](CommandContext& c) -> Result<Json> {
             auto id = c.arg<std::string>("id");
             ++body_runs;
@@ -59,7 +59,7 @@ struct Fixture {
 };
 
 TEST(Dispatcher, RoutesByExactNameOnly) {
-    Fixture f;
+    DispatchFixture f;
     for (const char* name : {"Get_font", "get_font ", "get_fonts", "GET_FONT", ""}) {
         auto r = f.call(name, R"({"id":"x"})");
         EXPECT_FALSE(r.ok);
@@ -69,7 +69,7 @@ TEST(Dispatcher, RoutesByExactNameOnly) {
 }
 
 TEST(Dispatcher, MissingAndMistypedRequiredArgumentStopBeforeTheBody) {
-    Fixture f;
+    DispatchFixture f;
     auto missing = f.call("get_font", "{}");
     EXPECT_EQ(missing.error_text,
               "invalid args `id` for command `get_font`: command get_font missing required key id");
@@ -83,7 +83,7 @@ TEST(Dispatcher, MissingAndMistypedRequiredArgumentStopBeforeTheBody) {
 }
 
 TEST(Dispatcher, OptionalArgumentsNullAndUndeclaredMembers) {
-    Fixture f;
+    DispatchFixture f;
     auto empty = f.call("list_fonts", "{}");
     ASSERT_TRUE(empty.ok);
     EXPECT_EQ(empty.json, R"({"query":null,"limit":null})");
@@ -92,7 +92,7 @@ TEST(Dispatcher, OptionalArgumentsNullAndUndeclaredMembers) {
 }
 
 TEST(Dispatcher, BytesPayloadIsRefusedWhereAnArgumentIsRead) {
-    Fixture f;
+    DispatchFixture f;
     auto r = f.d.invoke("get_font", Json(), f.state, true);
     EXPECT_EQ(r.error_text,
               "invalid args `id` for command `get_font`: command get_font expected a value for key id but the IPC "
@@ -111,7 +111,7 @@ void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.command << "(" <<
 class ArgumentTyping : public ::testing::TestWithParam<TypingCase> {};
 
 TEST_P(ArgumentTyping, FollowsTheTypingRules) {
-    Fixture f;
+    DispatchFixture f;
     const auto& c = GetParam();
     auto r = f.call(c.command, std::string(R"({"v":)") + c.value + "}");
     if (c.expected) {
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"t_ids", "7", nullptr}));
 
 TEST(ArgumentTyping, NullIsAbsentForEveryIntegerType) {
-    Fixture f;
+    DispatchFixture f;
     for (const char* cmd : {"t_i64", "t_u64", "t_u32", "t_i32", "t_u16"}) {
         auto r = f.call(cmd, R"({"v":null})");
         EXPECT_EQ(r.error_text, std::string("invalid args `v` for command `") + cmd + "`: command " + cmd +
@@ -160,14 +160,14 @@ TEST(ArgumentTyping, NullIsAbsentForEveryIntegerType) {
 }
 
 TEST(ArgumentTyping, RecordMembersAreRequired) {
-    Fixture f;
+    DispatchFixture f;
     EXPECT_EQ(f.call("t_record", R"({"input":{"key":"k","value":"v","x":1}})").json, R"("k=v")");
     auto r = f.call("t_record", R"({"input":{"key":"k"}})");
     EXPECT_EQ(r.error_text, "invalid args `input` for command `t_record`: missing field `value`");
 }
 
 TEST(Dispatcher, ErrorsNullResultsStateAndWriterFailures) {
-    Fixture f;
+    DispatchFixture f;
     EXPECT_EQ(f.call("t_error", R"({"kind":"message"})").error_text, "plain words");
     EXPECT_EQ(f.call("t_error", R"({"kind":"missing"})").error_text, "font not found: abc");
     auto null_reply = f.call("t_null", R"({"anything":1})");
@@ -180,7 +180,7 @@ TEST(Dispatcher, ErrorsNullResultsStateAndWriterFailures) {
 }
 
 TEST(Dispatcher, APanickingBodyIsAnsweredAndTheDispatcherKeepsWorking) {
-    Fixture f;
+    DispatchFixture f;
     EXPECT_EQ(f.call("t_panic", "{}").error_text, "command t_panic panicked: broken invariant");
     EXPECT_EQ(f.call("t_throw_int", "{}").error_text, "command t_throw_int panicked: <non-string panic payload>");
     EXPECT_TRUE(f.call("get_font", R"({"id":"x"})").ok);

@@ -19,7 +19,7 @@ Result<std::vector<db::FontRecord>> parse(const FontBytes& b, const std::string&
     return parse_font_bytes(b, path);
 }
 
-db::FontRecord parse_one(const FontBytes& b, const std::string& path = "/fonts/x.ttf") {
+db::FontRecord first_record(const FontBytes& b, const std::string& path = "/fonts/x.ttf") {
     auto r = parse(b, path);
     if (!r.ok()) throw std::runtime_error(r.error().display());
     if (r->size() != 1) throw std::runtime_error("expected one face");
@@ -28,7 +28,7 @@ db::FontRecord parse_one(const FontBytes& b, const std::string& path = "/fonts/x
 
 TEST(FaceExtract, StaticFontRecord) {
     auto bytes = read_fixture("static.ttf");
-    auto r = parse_one(bytes, "/fonts/Zelk Test.ttf");
+    auto r = first_record(bytes, "/fonts/Zelk Test.ttf");
     EXPECT_EQ(r.id, base::sha256_hex(bytes));
     EXPECT_EQ(r.sha256, r.id);
     EXPECT_EQ(r.path, "/fonts/Zelk Test.ttf");
@@ -77,7 +77,7 @@ TEST(FaceExtract, StaticFontRecord) {
 }
 
 TEST(FaceExtract, CffFontDrawsCubicsAndIsMonospacedWithSerifs) {
-    auto r = parse_one(read_fixture("cubic.otf"), "/f/cubic.otf");
+    auto r = first_record(read_fixture("cubic.otf"), "/f/cubic.otf");
     EXPECT_EQ(r.format, db::FontFormat::Otf);
     EXPECT_EQ(r.family_name, "Zelk Cubic");
     EXPECT_EQ(r.vendor_id, "ZELK");
@@ -110,7 +110,7 @@ TEST(FaceExtract, OutlinePointsFollowTheSegmentKinds) {
 }
 
 TEST(FaceExtract, VariableFontAxesAndInstances) {
-    auto r = parse_one(read_fixture("variable.ttf"));
+    auto r = first_record(read_fixture("variable.ttf"));
     EXPECT_TRUE(r.is_variable);
     EXPECT_EQ(r.units_per_em, 2048);
     std::vector<db::VariationAxis> axes = {{"wght", 100, 400, 900, "Weight"}, {"wdth", 75, 100, 100, "Width"}};
@@ -133,7 +133,7 @@ TEST(FaceExtract, VariableFontAxesAndInstances) {
 TEST(FaceExtract, FvarWithoutAxesIsStatic) {
     auto bytes = read_fixture("variable.ttf");
     test::put16(bytes, test::table_offset(bytes, "fvar") + 8, 0);
-    auto r = parse_one(bytes);
+    auto r = first_record(bytes);
     EXPECT_FALSE(r.is_variable);
     EXPECT_TRUE(r.axes.empty());
     ASSERT_EQ(r.named_instances.size(), 3u);
@@ -207,15 +207,15 @@ TEST(FaceExtract, FormatBySignatureThenExtension) {
 }
 
 TEST(FaceExtract, PathWithInvalidUtf8IsReplaced) {
-    auto r = parse_one(read_fixture("static.ttf"), "/fonts/bad\xff.ttf");
+    auto r = first_record(read_fixture("static.ttf"), "/fonts/bad\xff.ttf");
     EXPECT_EQ(r.path, "/fonts/bad\xEF\xBF\xBD.ttf");
     EXPECT_EQ(r.format, db::FontFormat::Ttf);
 }
 
 TEST(FaceExtract, SameBytesSameIdsWhateverThePath) {
     auto bytes = read_fixture("static.ttf");
-    auto a = parse_one(bytes, "/one/Font.WOFF");
-    auto b = parse_one(bytes, "/two/font");
+    auto a = first_record(bytes, "/one/Font.WOFF");
+    auto b = first_record(bytes, "/two/font");
     EXPECT_EQ(a.id, b.id);
     EXPECT_EQ(a.format, db::FontFormat::Woff);
     EXPECT_EQ(b.format, db::FontFormat::Other);

@@ -18,6 +18,8 @@ inline FontBytes read_fixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+inline FontBytes bytes_of(const std::string& s) { return FontBytes(s.begin(), s.end()); }
+
 inline std::uint32_t be32(const FontBytes& b, std::size_t at) {
     return (std::uint32_t{b.at(at)} << 24) | (std::uint32_t{b.at(at + 1)} << 16) | (std::uint32_t{b.at(at + 2)} << 8) |
            b.at(at + 3);

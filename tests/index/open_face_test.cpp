@@ -7,9 +7,8 @@
 namespace zelk::index {
 namespace {
 
+using test::bytes_of;
 using test::FontBytes;
-
-FontBytes bytes_of(const std::string& s) { return FontBytes(s.begin(), s.end()); }
 
 std::string open_text(const FontBytes& b, std::uint64_t face) {
     auto r = open_face(b, face);

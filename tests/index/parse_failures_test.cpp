@@ -12,9 +12,8 @@
 namespace zelk::index {
 namespace {
 
+using test::bytes_of;
 using test::FontBytes;
-
-FontBytes bytes_of(const std::string& s) { return FontBytes(s.begin(), s.end()); }
 
 std::string failure_of(const FontBytes& b, const std::string& path = "/f/x.ttf") {
     auto r = parse_font_bytes(b, path);

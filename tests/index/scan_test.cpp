@@ -32,7 +32,7 @@ struct RecordingSink final : platform::EventSink {
 };
 
 // "FACES n" gives n records with ids "<name>#i"; anything else is no font.
-Result<std::vector<db::FontRecord>> fake_parser(std::span<const std::uint8_t> bytes, const fs::path& path) {
+Result<std::vector<db::FontRecord>> fake_parser_by_file_name(std::span<const std::uint8_t> bytes, const fs::path& path) {
     std::string text(bytes.begin(), bytes.end());
     if (text.rfind("FACES ", 0) != 0) return AppError::font_parse("unknown signature");
     int n = std::stoi(text.substr(6));
@@ -84,7 +84,7 @@ struct ScanFixture : ::testing::Test {
 };
 
 TEST_F(ScanFixture, NoSourcesStillCommitsAndSendsOneFinalEvent) {
-    auto result = scan_library(db(), app, fake_parser);
+    auto result = scan_library(db(), app, fake_parser_by_file_name);
     ASSERT_TRUE(result.ok()) << result.error().display();
     EXPECT_EQ(to_json(result.value()).dump(), R"({"total":0,"added":0,"updated":0,"failed":0})");
     auto events = progress_events();
@@ -96,7 +96,7 @@ TEST_F(ScanFixture, FailedCountsFilesWithoutRecordsEvenBesideACollection) {
     write_file(fonts / "family.ttc", "FACES 3");
     write_file(fonts / "broken.ttf", "not a font");
     add_source(fonts, true);
-    auto result = scan_library(db(), app, fake_parser);
+    auto result = scan_library(db(), app, fake_parser_by_file_name);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(to_json(result.value()).dump(), R"({"total":2,"added":3,"updated":0,"failed":1})");
     EXPECT_EQ(font_ids(), (std::vector<std::string>{"family.ttc#0", "family.ttc#1", "family.ttc#2"}));
@@ -110,7 +110,7 @@ TEST_F(ScanFixture, OneEventPerFileThenTheFinalOne) {
         paths.insert(p.string());
     }
     add_source(fonts, false);
-    auto result = scan_library(db(), app, fake_parser).value();
+    auto result = scan_library(db(), app, fake_parser_by_file_name).value();
     EXPECT_EQ(result.total, 40u);
     EXPECT_EQ(result.added, 64u);
     EXPECT_EQ(result.failed, 8u);
@@ -139,9 +139,9 @@ TEST_F(ScanFixture, OverlappingSourcesCountTwiceAndRescanReplaces) {
     write_file(fonts / "sub" / "inner.ttf", "FACES 1");
     add_source(fonts, true);
     add_source(fonts / "sub", false);
-    auto first = scan_library(db(), app, fake_parser).value();
+    auto first = scan_library(db(), app, fake_parser_by_file_name).value();
     EXPECT_EQ(to_json(first).dump(), R"({"total":3,"added":3,"updated":0,"failed":0})");
-    auto second = scan_library(db(), app, fake_parser).value();
+    auto second = scan_library(db(), app, fake_parser_by_file_name).value();
     EXPECT_EQ(to_json(second).dump(), to_json(first).dump());
     EXPECT_EQ(font_ids(), (std::vector<std::string>{"inner.ttf#0", "top.ttf#0"}));
 }
@@ -161,7 +161,7 @@ TEST_F(ScanFixture, CatalogIsServedWhileFilesAreParsed) {
             answered.set_value(db::list_sources(*guard).ok());
         });
         served = answer.wait_for(std::chrono::minutes(2)) == std::future_status::ready && answer.get();
-        return fake_parser(bytes, path);
+        return fake_parser_by_file_name(bytes, path);
     };
     auto result = scan_library(db(), app, blocking_parser);
     other.join();
@@ -177,7 +177,7 @@ TEST_F(ScanFixture, RecordThatCannotBeWrittenIsLoggedAndTheRestCommitted) {
     write_file(fonts / "bad.ttf", "FACES 1");
     add_source(fonts, true);
     auto parser = [](std::span<const std::uint8_t> bytes, const fs::path& path) {
-        auto records = fake_parser(bytes, path);
+        auto records = fake_parser_by_file_name(bytes, path);
         if (records.ok() && path.filename() == "bad.ttf") records->front().family_name = "bad\xff";
         return records;
     };
@@ -206,7 +206,7 @@ TEST_F(ScanFixture, FailedCommitIsRolledBackAndFailsTheScanWithoutFinalEvent) {
                                "INSERT INTO child (pid) VALUES (42); END;")
                         .ok());
     }
-    auto result = scan_library(db(), app, fake_parser);
+    auto result = scan_library(db(), app, fake_parser_by_file_name);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().display(), "database error: FOREIGN KEY constraint failed");
     auto guard = db().conn();
@@ -242,8 +242,8 @@ TEST_F(ScanFixture, RowsFollowTheFileListAcrossManyBatches) {
         write_file(fonts / ("f" + std::to_string(i) + ".ttf"), i % 7 == 3 ? "junk" : "FACES " + std::to_string(i % 3 + 1));
     add_source(fonts, false);
     std::uint64_t failed = 0;
-    const auto expected = sequential_ids(collect_font_files(fonts, false), fake_parser, failed);
-    auto result = scan_library(db(), app, fake_parser).value();
+    const auto expected = sequential_ids(collect_font_files(fonts, false), fake_parser_by_file_name, failed);
+    auto result = scan_library(db(), app, fake_parser_by_file_name).value();
     EXPECT_EQ(result.added, expected.size());
     EXPECT_EQ(result.failed, failed);
     EXPECT_EQ(font_ids_in_write_order(), expected);
@@ -267,7 +267,7 @@ TEST_F(ScanFixture, IndexSourceWalksOneSourceWithoutEvents) {
     write_file(fonts / "sub" / "b.ttf", "FACES 1");
     write_file(dir / "other" / "c.ttf", "FACES 1");
     add_source(dir / "other", true);
-    auto faces = index_source(db(), db::Source{0, fonts.string(), false, ""}, fake_parser);
+    auto faces = index_source(db(), db::Source{0, fonts.string(), false, ""}, fake_parser_by_file_name);
     ASSERT_TRUE(faces.ok());
     EXPECT_EQ(faces.value(), 2u);
     EXPECT_EQ(font_ids(), (std::vector<std::string>{"a.ttc#0", "a.ttc#1"}));

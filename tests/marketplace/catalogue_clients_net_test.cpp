@@ -16,7 +16,7 @@ using google_fonts::google_font_list;
 using google_fonts::GoogleListCache;
 using test::shared_rig;
 
-constexpr const char* kApi = "api.fontsource.org";
+using test::kApi;
 constexpr const char* kSite = "fonts.google.com";
 
 using TestLog = test::LogCapture;

@@ -10,7 +10,7 @@ namespace {
 using test::RigRoute;
 using test::shared_rig;
 
-constexpr const char* kFiles = "fonts.gstatic.com";
+using test::kFiles;
 constexpr std::size_t kCap = kFetchMaxBytes;
 
 std::string fetch_text(const std::string& url) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/panic.h"
+#include "security/service_hosts.h"
 #include "updater/updater.h"
 
 namespace zelk::shell {
@@ -31,6 +33,23 @@ TEST(Context, IdentityAndWindow) {
     EXPECT_EQ(w.min_height, 680);
     EXPECT_TRUE(w.center);
     EXPECT_FALSE(w.decorations);
+}
+
+// The page may reach exactly the hosts the native side may fetch from: a host missing here
+// breaks the in-browser back end's requests to it.
+TEST(Context, PolicyConnectsToEveryAllowListedHost) {
+    AssetTable assets;
+    const std::string policy = build_context(assets).settings.security.content_security_policy;
+    const auto start = policy.find("connect-src ");
+    ASSERT_NE(start, std::string::npos);
+    std::istringstream directive(policy.substr(start, policy.find(';', start) - start));
+    std::vector<std::string> sources;
+    for (std::string s; directive >> s;) sources.push_back(s);
+    for (const auto& service : security::kServiceHosts) {
+        if (!service.downloads_allowed) continue;
+        EXPECT_NE(std::find(sources.begin(), sources.end(), "https://" + std::string(service.host)), sources.end())
+            << service.host;
+    }
 }
 
 TEST(Context, SecurityAndPlugins) {

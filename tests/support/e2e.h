@@ -32,14 +32,19 @@ inline std::map<std::string, std::string> private_app_env(const std::filesystem:
             {"HOME", (root / "home").string()}};
 }
 
-// Polls a page expression until it is neither null nor false, for a bounded while.
-inline Json wait_for(WebDriverSession& wd, const std::string& expression) {
+// Polls a page script until it returns something other than null, for a bounded while.
+inline Json wait_for_script(WebDriverSession& wd, const std::string& script) {
     for (int i = 0; i < 300; ++i) {
-        Json v = wd.execute("return (" + expression + ") || null;");
+        Json v = wd.execute(script);
         if (!v.is_null() && !(v.is_object() && v.contains("error"))) return v;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return nullptr;
+}
+
+// Polls a page expression until it is neither null nor false.
+inline Json wait_for(WebDriverSession& wd, const std::string& expression) {
+    return wait_for_script(wd, "return (" + expression + ") || null;");
 }
 
 inline Json invoke_cli(const std::filesystem::path& data_dir, const std::string& command, const Json& args) {

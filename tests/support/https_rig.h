@@ -20,6 +20,13 @@
 
 namespace zelk::test {
 
+// The outside hosts the suites stand in for.
+inline constexpr const char* kApi = "api.fontsource.org";
+inline constexpr const char* kCdn = "cdn.jsdelivr.net";
+inline constexpr const char* kCss = "fonts.googleapis.com";
+inline constexpr const char* kFiles = "fonts.gstatic.com";
+inline constexpr const char* kShare = "api.fontshare.com";
+
 inline constexpr std::string_view kOutsideHost = "files.example.org";
 
 struct RigRoute {

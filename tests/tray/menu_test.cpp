@@ -37,7 +37,7 @@ namespace zelk::tray {
 namespace {
 
 // A fresh catalog and registry.
-struct Scene {
+struct MenuScene {
     test::TempDir dir;
     std::shared_ptr<db::Db> db = db::Db::open(dir / "zelk.db").value();
     activation::Registry registry;
@@ -74,7 +74,7 @@ TrayMenu fixed_menu_around(std::optional<TrayMenuItem> submenu) {
 }
 
 TEST(TrayMenu, NothingActiveGivesTheFourFixedEntries) {
-    Scene s;
+    MenuScene s;
     EXPECT_EQ(build_menu(*s.db, s.registry), fixed_menu_around(std::nullopt));
     EXPECT_EQ(build_active_fonts_submenu(*s.db, s.registry), std::nullopt);
 }
@@ -99,7 +99,7 @@ TEST(TrayMenu, SubmenuListsTheActiveSetInOrderUpToFifty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Scene s;
+        MenuScene s;
         // A registry's order is its own; rows follow in row order.
         for (int i = 0; i < c.loaded + c.recorded; ++i) {
             if (!c.uncatalogued || i % 2 == 0) s.catalog(font_id(i), fmt::format("Family {}", i), "Regular");
@@ -142,7 +142,7 @@ TEST(TrayMenu, LabelsKeepFortyEightCharacters) {
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        Scene s;
+        MenuScene s;
         s.catalog(font_id(1), c.family, c.style);
         s.load(font_id(1));
         auto submenu = build_active_fonts_submenu(*s.db, s.registry);

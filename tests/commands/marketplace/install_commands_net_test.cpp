@@ -18,11 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::shared_rig;
 
-constexpr const char* kApi = "api.fontsource.org";
-constexpr const char* kCdn = "cdn.jsdelivr.net";
-constexpr const char* kCss = "fonts.googleapis.com";
-constexpr const char* kFiles = "fonts.gstatic.com";
-constexpr const char* kShare = "api.fontshare.com";
+using test::kApi;
+using test::kCdn;
+using test::kCss;
+using test::kFiles;
+using test::kShare;
 
 std::string css_path(const std::string& query_family) {
     return "/css2?family=" + query_family + ":wght@100;200;300;400;500;600;700;800;900";

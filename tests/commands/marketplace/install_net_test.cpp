@@ -15,11 +15,11 @@ namespace {
 
 using test::shared_rig;
 
-constexpr const char* kApi = "api.fontsource.org";
-constexpr const char* kCdn = "cdn.jsdelivr.net";
-constexpr const char* kCss = "fonts.googleapis.com";
-constexpr const char* kFiles = "fonts.gstatic.com";
-constexpr const char* kShare = "api.fontshare.com";
+using test::kApi;
+using test::kCdn;
+using test::kCss;
+using test::kFiles;
+using test::kShare;
 
 // Debug records of one test, read back from its own log file.
 class DebugLog {

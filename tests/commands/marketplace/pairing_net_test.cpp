@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::shared_rig;
 
-constexpr const char* kCdn = "cdn.jsdelivr.net";
-constexpr const char* kShare = "api.fontshare.com";
+using test::kCdn;
+using test::kShare;
 
 const fs::path kFonts = fs::path(ZELK_TEST_FIXTURES) / "pairing_fonts";
 
@@ -46,8 +46,8 @@ db::FontRecord face(const std::string& id, const std::string& family, const std:
     return test::sample_font(std::string(60, '0') + id, family, style);
 }
 
-marketplace::MarketplaceEntry entry(const std::string& source, const std::string& family) {
-    marketplace::MarketplaceEntry e;
+zelk::marketplace::MarketplaceEntry entry(const std::string& source, const std::string& family) {
+    zelk::marketplace::MarketplaceEntry e;
     e.source = source;
     e.id = family;
     e.family = family;
@@ -61,7 +61,7 @@ marketplace::MarketplaceEntry entry(const std::string& source, const std::string
 TEST(MarketplacePairSuggestions, WeightOrderCatalogueOrderOnTiesAndCaps) {
     Library lib;
     // In catalogue order (lower-case family); every family but the last pairs with Source Sans.
-    std::vector<marketplace::MarketplaceEntry> catalogue;
+    std::vector<zelk::marketplace::MarketplaceEntry> catalogue;
     for (const char* family : {"Alegreya", "Bitter", "Cardo", "Cormorant", "Crimson Text", "Halant", "Lora",
                                "Montserrat", "Playfair Display"}) {
         catalogue.push_back(entry("fontsource", family));
@@ -69,7 +69,7 @@ TEST(MarketplacePairSuggestions, WeightOrderCatalogueOrderOnTiesAndCaps) {
     catalogue.push_back(entry("google", "Raleway"));
     catalogue.push_back(entry("fontsource", "Raleway"));
     for (const char* family : {"Source Code", "Source Serif", "Zilla Slab"}) catalogue.push_back(entry("google", family));
-    marketplace::store_catalog_in_memory(catalogue);
+    zelk::marketplace::store_catalog_in_memory(catalogue);
 
     auto families = [&](const std::string& args) {
         std::vector<std::string> out;
@@ -89,7 +89,7 @@ TEST(MarketplacePairSuggestions, WeightOrderCatalogueOrderOnTiesAndCaps) {
     // The entry in its own JSON form, then the score.
     auto first = lib.ok("marketplace_pair_suggestions", R"({"family":"Source Sans","limit":1})");
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].dump(), R"({"entry":)" + marketplace::entry_json_text(catalogue[12]) + R"(,"score":1.0})");
+    EXPECT_EQ(first[0].dump(), R"({"entry":)" + zelk::marketplace::entry_json_text(catalogue[12]) + R"(,"score":1.0})");
     EXPECT_NE(lib.fails("marketplace_pair_suggestions", R"({"limit":2})").find("invalid args `family`"),
               std::string::npos);
 }

@@ -41,7 +41,7 @@ TEST(MarketplaceRefresh, GathersOnceAndTheNextSearchServesIt) {
     EXPECT_EQ(all.size(), count.get<std::uint64_t>());
     EXPECT_EQ(f.ok("marketplace_search", R"({"query":"zz top"})")[0]["id"], "zz-top");
     for (const auto& [host, path] : routes) EXPECT_EQ(shared_rig().stats(host, path).count, 1) << host;
-    auto file = marketplace::disk_cache_io::parse_disk_file(
+    auto file = zelk::marketplace::disk_cache_io::parse_disk_file(
         test::read_all(cache_dir / "ZELK" / "marketplace-catalog.json"));
     ASSERT_TRUE(file.ok());
     EXPECT_EQ(file->size(), all.size());
@@ -57,15 +57,15 @@ TEST(MarketplaceSearchCli, OfflineAnswersFromTheBuiltInTables) {
     ASSERT_FALSE(answer.empty());
     EXPECT_EQ(answer[0]["family"], "Inter");
     EXPECT_EQ(answer[0]["source"], "google");
-    auto file = marketplace::disk_cache_io::parse_disk_file(
+    auto file = zelk::marketplace::disk_cache_io::parse_disk_file(
         test::read_all(dir / "roaming" / "ZELK" / "marketplace-catalog.json"));
     ASSERT_TRUE(file.ok());
     EXPECT_EQ(file->size(), 32u + 36 + 49 + 22 - 5);
     // Each answered entry in the one entry form, as the file holds it.
     for (const auto& e : answer) {
-        auto read = marketplace::parse_entry(e.dump());
+        auto read = zelk::marketplace::parse_entry(e.dump());
         ASSERT_TRUE(read.ok()) << e.dump();
-        EXPECT_EQ(marketplace::entry_json_text(*read), e.dump());
+        EXPECT_EQ(zelk::marketplace::entry_json_text(*read), e.dump());
         EXPECT_NE(std::find(file->begin(), file->end(), *read), file->end()) << e.dump();
     }
 }

@@ -105,7 +105,10 @@ export class WebOrganisation {
       case 'get_setting': {
         const stored = s.settings[str(a.key)];
         if (stored === undefined) return read(null);
-        return read(str(a.key) === API_KEY_SETTING ? await this.sealer.open(stored) : stored);
+        if (str(a.key) !== API_KEY_SETTING) return read(stored);
+        // A sealed key whose browser key is gone cannot be read: it counts as never set, and the
+        // settings read after it still load.
+        return read(await this.sealer.open(stored).catch(() => null));
       }
       case 'set_sample_text':
         s.settings[`sample:${str(a.fontId)}`] = str(a.text);
@@ -275,6 +278,9 @@ export class WebOrganisation {
         return read({ enabled: false, folder: null, machineId: '' });
       case 'disable_sync':
         return read(null);
+      // No vault here: asked first by the vault actions, whose next step names the desktop app.
+      case 'vault_is_source':
+        return read(false);
       case 'embedding_source':
         return read('heuristic');
       default:

@@ -10,6 +10,8 @@ const toBase64 = (bytes: Uint8Array) => btoa(String.fromCharCode(...bytes));
 const fromBase64 = (text: string) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 
 function newKey(): Promise<CryptoKey> {
+  // Plain-http pages other than localhost have no Web Crypto; the key is then not kept at all.
+  if (!globalThis.crypto?.subtle) throw new Error('Keeping the identification key needs a secure page (https or localhost).');
   return crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
 }
 
@@ -38,8 +40,9 @@ export class SettingSealer {
   }
 
   async seal(value: string): Promise<string> {
+    const key = await this.cryptoKey();
     const iv = crypto.getRandomValues(new Uint8Array(12));
-    const data = await crypto.subtle.encrypt({ name: 'AES-GCM', iv }, await this.cryptoKey(), new TextEncoder().encode(value));
+    const data = await crypto.subtle.encrypt({ name: 'AES-GCM', iv }, key, new TextEncoder().encode(value));
     return `${SEALED_PREFIX}${toBase64(iv)}:${toBase64(new Uint8Array(data))}`;
   }
 
@@ -47,11 +50,8 @@ export class SettingSealer {
   async open(stored: string): Promise<string> {
     if (!stored.startsWith(SEALED_PREFIX)) return stored;
     const [iv, data] = stored.slice(SEALED_PREFIX.length).split(':');
-    const plain = await crypto.subtle.decrypt(
-      { name: 'AES-GCM', iv: fromBase64(iv ?? '') },
-      await this.cryptoKey(),
-      fromBase64(data ?? '')
-    );
+    const key = await this.cryptoKey();
+    const plain = await crypto.subtle.decrypt({ name: 'AES-GCM', iv: fromBase64(iv ?? '') }, key, fromBase64(data ?? ''));
     return new TextDecoder().decode(plain);
   }
 }

@@ -1,5 +1,6 @@
 // Clearing and importing the stored user data. Both keep what the user made: import adds, clear
 // forgets only the library list and the active fonts.
+import { isDesktopDocument, readDesktopDocument } from './desktop-document';
 import { API_KEY_SETTING } from './secret';
 import { emptyState, overlayState, textId, type WebState } from './state';
 
@@ -38,9 +39,15 @@ function addMissing(list: string[], items: unknown[]): number {
 }
 
 // Lays an exported document onto the current state without losing anything made since.
+// A backup of the desktop app is read in its own form first.
 export function mergeImport(state: WebState, document: unknown, known: (fontId: string) => boolean): ImportSummary {
-  const file = overlayState(document);
+  const desktop = isDesktopDocument(document) ? readDesktopDocument(document, known) : null;
+  const file = overlayState(desktop ? desktop.document : document);
   const result = { ...NOTHING_IMPORTED };
+  if (desktop) {
+    result.fontsResolved = desktop.resolved;
+    result.fontsMissing = desktop.missing;
+  }
   for (const id of file.library) {
     if (typeof id !== 'string') continue;
     if (known(id)) result.fontsResolved++;

@@ -108,6 +108,7 @@ describe('dispatch', () => {
     expect(await call('set_setting', { input: { key: 'theme', value: 7 } })).toBeNull();
     expect(await call('get_setting', { key: 'theme' })).toBe('');
     expect(await call('list_sources')).toEqual([]);
+    expect(await call('vault_is_source')).toBe(false);
     expect(await call('sync_status')).toEqual({ enabled: false, folder: null, machineId: '' });
     expect(net.requests).toEqual([]);
   });
@@ -342,6 +343,26 @@ describe('identification key', () => {
 
     await openPage();
     expect(await call('get_setting', { key: 'fontIdApiKey' })).toBe('sk-live-123');
+  });
+
+  it('reads as unset when its browser key is gone, and the settings after it still load', async () => {
+    await call('set_setting', { input: { key: 'fontIdApiKey', value: 'sk-live-123' } });
+    await call('set_setting', { input: { key: 'themeId', value: 'ocean' } });
+    await backend!.services.store.flush();
+    const db = (await openWebDb())!;
+    await db.delete(STATE_STORE, 'settings-key');
+    db.close();
+    await openPage();
+    expect(await call('get_setting', { key: 'fontIdApiKey' })).toBeNull();
+    expect(await call('get_setting', { key: 'themeId' })).toBe('ocean');
+  });
+
+  it('is refused rather than kept in clear on a page without Web Crypto', async () => {
+    vi.stubGlobal('crypto', { getRandomValues: (a: Uint8Array) => a });
+    const err = await failure('set_setting', { input: { key: 'fontIdApiKey', value: 'sk-live-123' } });
+    vi.unstubAllGlobals();
+    expect(err.message).toBe('Keeping the identification key needs a secure page (https or localhost).');
+    expect(backend!.services.store.state.settings).toEqual({});
   });
 
   it('reads a key stored in clear by an earlier version', async () => {

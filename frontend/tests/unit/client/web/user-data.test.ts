@@ -90,4 +90,32 @@ describe('user data', () => {
     expect(summary.collectionsCreated + summary.tagsCreated + summary.favoritesAdded).toBe(0);
     expect(state).toEqual(emptyState());
   });
+
+  it('reads a backup of the desktop app, leaving out fonts the catalogue lacks', () => {
+    const state = current();
+    const desktop = {
+      formatVersion: 1,
+      exportedAt: '2026-12-01T10:00:00Z',
+      collections: [
+        { oldId: 4, name: 'Work', type: 'static', ruleJson: null, oldParentId: null, fontIds: ['web:b:400:normal', 'abc123'] },
+        { oldId: 9, name: 'Sub', type: 'smart', ruleJson: '{"rules":[]}', oldParentId: 4, fontIds: [] }
+      ],
+      tags: [{ name: 'bold', color: '', fontIds: ['web:b:400:normal', 'abc123'] }],
+      favorites: [['web:b:400:normal', '2026-11-01T00:00:00Z'], ['abc123', '2026-11-02T00:00:00Z']],
+      samples: [['web:a:400:normal', 'Hej'], ['abc123', 'gone']],
+      machineId: null
+    };
+    const summary = mergeImport(state, desktop, (id) => id.startsWith('web:'));
+    expect(summary).toEqual({ collectionsCreated: 1, tagsCreated: 0, favoritesAdded: 1, samplesSet: 1, fontsResolved: 2, fontsMissing: 1 });
+    const sub = state.collections.find((c) => c.name === 'Sub')!;
+    expect([sub.parentId, sub.type, sub.ruleJson]).toEqual(['col-1', 'smart', '{"rules":[]}']);
+    expect(state.collectionFonts['col-1']).toEqual(['web:a:400:normal', 'web:b:400:normal']);
+    expect(state.fontTags['web:b:400:normal']).toEqual(['tag-1']);
+    expect(state.favorites).toEqual(['web:a:400:normal', 'web:b:400:normal']);
+    expect(state.settings['sample:web:a:400:normal']).toBe('Hej');
+    expect(JSON.stringify(state)).not.toContain('abc123');
+    expect(() => mergeImport(emptyState(), { ...desktop, formatVersion: 2 }, () => true)).toThrow(
+      'export format version 2 is newer than this build supports (1)'
+    );
+  });
 });
