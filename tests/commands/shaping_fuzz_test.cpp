@@ -15,7 +15,7 @@ namespace {
 
 const std::string kText = "office ffl fi אבג بر 123 \u202B\u05D0\u202C";
 
-void read_everything(const test::FontBytes& bytes) {
+void check_and_shape_everything(const test::FontBytes& bytes) {
     auto report = run_health_checks(bytes);
     EXPECT_FALSE(report.issues.empty() && !report.healthy);
     for (std::uint64_t face : {0, 1}) {
@@ -39,11 +39,11 @@ void read_everything(const test::FontBytes& bytes) {
 class ShapingFuzz : public testing::TestWithParam<const char*> {};
 
 TEST_P(ShapingFuzz, TruncatedAtEveryLength) {
-    test::for_each_truncation(test::read_fixture(GetParam()), 3, read_everything);
+    test::for_each_truncation(test::read_fixture(GetParam()), 3, check_and_shape_everything);
 }
 
 TEST_P(ShapingFuzz, FlippedBytes) {
-    test::for_each_flipped(test::read_fixture(GetParam()), 600, 16, read_everything);
+    test::for_each_flipped(test::read_fixture(GetParam()), 600, 16, check_and_shape_everything);
 }
 
 TEST_P(ShapingFuzz, ExtremeValuesInTables) {
@@ -53,7 +53,7 @@ TEST_P(ShapingFuzz, ExtremeValuesInTables) {
         for (std::uint16_t v : {std::uint16_t{0xFFFF}, std::uint16_t{0}, std::uint16_t{0x8000}}) {
             auto b = full;
             test::put16(b, at, v);
-            read_everything(b);
+            check_and_shape_everything(b);
         }
     }
 }

@@ -42,7 +42,10 @@ describe('keyboard only', () => {
   let page: Page;
 
   beforeAll(async () => {
-    session = await openLibrary({ fonts, replies: marketReplies(numbered(6)) });
+    session = await openLibrary({
+      fonts,
+      replies: { ...marketReplies(numbered(6)), find_duplicates: [{ key: fonts[2].sha256, kind: 'exact', fonts: [fonts[2], fonts[3]] }] }
+    });
     page = session.page;
     // Nothing but the keyboard from here on.
     await page.evaluate(() => {
@@ -158,10 +161,31 @@ describe('keyboard only', () => {
     await page.getByRole('dialog', { name: 'Focus mode' }).waitFor();
     await page.keyboard.press('Escape');
     await page.getByRole('dialog', { name: 'Focus mode' }).waitFor({ state: 'detached' });
+
+    await tabTo(page, (f) => f === 'button:Cinematic view', 40, true);
+    await page.keyboard.press('Enter');
+    await page.locator('[data-font-grid]').waitFor({ state: 'detached' });
+    await page.keyboard.press('Escape');
+    await expect.poll(() => focused(page)).toBe('grid:Font library');
+  });
+
+  it('in the duplicates, a font shows its details from the keyboard', async () => {
+    await tabTo(page, (f) => f.startsWith('button:') && f.includes('Duplicates'), 40, true);
+    await page.keyboard.press('Enter');
+    await page.locator('[data-duplicates] [data-group]').waitFor();
+    await tabTo(page, (f) => f === 'button:Show details');
+    await page.keyboard.press('Tab');
+    await tabTo(page, (f) => f === 'button:Show details');
+    await page.keyboard.press('Enter');
+    await page.locator(`[data-detail-panel="${fonts[3].id}"]`).waitFor();
+    await tabTo(page, (f) => f.startsWith('button:') && f.includes('All Fonts'), 40, true);
+    await page.keyboard.press('Enter');
+    await page.locator('[data-font-grid]').waitFor();
+    await tabTo(page, (f) => f === 'grid:Font library');
   });
 
   it('? opens the guides, Tab stays inside, Escape closes them', async () => {
-    await tabTo(page, (f) => f === 'grid:Font library', 40, true);
+    expect(await focused(page)).toBe('grid:Font library');
     await page.keyboard.press('?');
     const guides = page.getByRole('dialog', { name: 'ZELK guides' });
     await guides.waitFor();

@@ -33,6 +33,9 @@ export const DB_NAME = 'zelk-web';
 export const STATE_STORE = 'state';
 export const STATE_KEY = 'app-state';
 export const WRITE_DELAY_MS = 120;
+// Chromium drops a database write begun while the page goes away, but keeps local storage: a
+// pending state is copied there on hiding and laid over the database at the next open.
+export const HIDDEN_COPY_KEY = 'zelk-web-pending';
 
 export function emptyState(): WebState {
   return {
@@ -84,6 +87,31 @@ export async function openWebDb(): Promise<IDBPDatabase | null> {
   }
 }
 
+function hiddenCopy(): string | null {
+  try {
+    return localStorage.getItem(HIDDEN_COPY_KEY);
+  } catch {
+    return null;
+  }
+}
+
+function keepHiddenCopy(text: string): void {
+  try {
+    localStorage.setItem(HIDDEN_COPY_KEY, text);
+  } catch {
+    // Without local storage only the database write is left.
+  }
+}
+
+// Only the copy of what was just stored goes: a newer one still waits for its own write.
+function dropHiddenCopy(stored: string): void {
+  try {
+    if (localStorage.getItem(HIDDEN_COPY_KEY) === stored) localStorage.removeItem(HIDDEN_COPY_KEY);
+  } catch {
+    // Nothing was kept.
+  }
+}
+
 // Changes arm one timer; whatever changed while it ran goes out in a single write.
 export class WebStateStore {
   state: WebState = emptyState();
@@ -99,8 +127,21 @@ export class WebStateStore {
       } catch {
         // An unreadable record leaves the empty state; the next write replaces it.
       }
+      const copy = hiddenCopy();
+      if (copy !== null) await store.takeHiddenCopy(copy);
     }
     return store;
+  }
+
+  private async takeHiddenCopy(copy: string): Promise<void> {
+    try {
+      this.state = overlayState(JSON.parse(copy));
+      await this.db!.put(STATE_STORE, JSON.parse(copy), STATE_KEY);
+      dropHiddenCopy(copy);
+    } catch (err) {
+      // A copy that is not JSON is of no use; one that could not be stored is tried again next time.
+      if (err instanceof SyntaxError) dropHiddenCopy(copy);
+    }
   }
 
   changed(): void {
@@ -117,18 +158,24 @@ export class WebStateStore {
     clearTimeout(this.timer);
     this.timer = null;
     if (!this.db) return;
+    const text = JSON.stringify(this.state);
     try {
-      await this.db.put(STATE_STORE, JSON.parse(JSON.stringify(this.state)), STATE_KEY);
+      await this.db.put(STATE_STORE, JSON.parse(text), STATE_KEY);
+      dropHiddenCopy(text);
     } catch (err) {
       console.error('[ZELK] persisting web state failed:', err);
     }
   }
 
-  // A page closed right after a change would otherwise lose it: the write starts before the page goes.
+  // A page closed right after a change would otherwise lose it.
   flushOnPageHide(target: Window): void {
-    target.addEventListener('pagehide', () => void this.flush());
+    const hide = () => {
+      if (this.pending && this.db) keepHiddenCopy(JSON.stringify(this.state));
+      void this.flush();
+    };
+    target.addEventListener('pagehide', hide);
     target.document.addEventListener('visibilitychange', () => {
-      if (target.document.visibilityState === 'hidden') void this.flush();
+      if (target.document.visibilityState === 'hidden') hide();
     });
   }
 }

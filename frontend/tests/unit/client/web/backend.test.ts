@@ -81,6 +81,7 @@ const storedRecord = async () => {
 
 beforeEach(async () => {
   globalThis.indexedDB = new IDBFactory();
+  localStorage.clear();
   net = outside();
   backend = undefined;
   await openPage();

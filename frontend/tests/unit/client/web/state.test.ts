@@ -1,10 +1,11 @@
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { emptyState, overlayState, WebStateStore, WRITE_DELAY_MS } from '$lib/client/web/state';
+import { emptyState, HIDDEN_COPY_KEY, overlayState, WebStateStore, WRITE_DELAY_MS } from '$lib/client/web/state';
 
 beforeEach(() => {
   globalThis.indexedDB = new IDBFactory();
+  localStorage.clear();
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
 });
 afterEach(() => {
@@ -50,6 +51,40 @@ describe('stored state', () => {
     window.dispatchEvent(new Event('pagehide'));
     expect(store.pending).toBe(false);
     await vi.waitFor(async () => expect((await reopened()).favorites).toEqual(['late']));
+  });
+
+  it('a write lost as the page goes is taken from the copy made on hiding at the next open', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const store = await WebStateStore.open();
+    store.flushOnPageHide(window);
+    vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementationOnce(() => {
+      throw new DOMException('The page went away', 'AbortError');
+    });
+    store.state.favorites.push('late');
+    store.changed();
+    window.dispatchEvent(new Event('pagehide'));
+    await vi.waitFor(() => expect(error).toHaveBeenCalled());
+    expect(JSON.parse(localStorage.getItem(HIDDEN_COPY_KEY)!).favorites).toEqual(['late']);
+    expect((await reopened()).favorites).toEqual(['late']);
+    expect(localStorage.getItem(HIDDEN_COPY_KEY)).toBeNull();
+    expect((await reopened()).favorites).toEqual(['late']);
+  });
+
+  it('the copy goes once its write is stored, and one that is not JSON is dropped', async () => {
+    const store = await WebStateStore.open();
+    store.flushOnPageHide(window);
+    store.state.favorites.push('a');
+    store.changed();
+    window.dispatchEvent(new Event('pagehide'));
+    await vi.waitFor(() => expect(localStorage.getItem(HIDDEN_COPY_KEY)).toBeNull());
+    store.state.favorites.push('b');
+    store.changed();
+    await store.flush();
+    expect((await reopened()).favorites).toEqual(['a', 'b']);
+
+    localStorage.setItem(HIDDEN_COPY_KEY, '{"favorites":');
+    expect((await reopened()).favorites).toEqual(['a', 'b']);
+    expect(localStorage.getItem(HIDDEN_COPY_KEY)).toBeNull();
   });
 
   it('keeps working in memory without IndexedDB', async () => {
