@@ -51,21 +51,7 @@ TEST(LibraryEndToEnd, GridSearchAndACollectionFilledFromTheMenu) {
     for (const auto& f : catalog)
         if (f["familyName"] == "Zelk Cubic") cubic_id = f["id"];
     ASSERT_FALSE(cubic_id.empty());
-    Json widths = wd->execute_async("const id = " + Json(cubic_id).dump() + ";" + R"JS(
-        const done = arguments[0];
-        const sample = document.querySelector(`[data-font-card="${id}"] [data-card-sample]`);
-        const family = `zelk-${id}`;
-        document.fonts.load(`28px "${family}"`).then(() => {
-          const face = [...document.fonts].find((f) => f.family.replace(/"/g, '') === family);
-          const plain = sample.cloneNode(true);
-          plain.style.fontFamily = 'var(--font-sans)';
-          plain.style.position = 'absolute';
-          sample.parentElement.append(plain);
-          const result = { status: face ? face.status : 'missing', own: sample.scrollWidth, fallback: plain.scrollWidth };
-          plain.remove();
-          done(result);
-        }, (e) => done({ status: String(e) }));
-    )JS");
+    const Json widths = card_face_widths(*wd, cubic_id);
     EXPECT_EQ(widths.value("status", ""), "loaded") << widths.dump();
     EXPECT_NE(widths.value("own", 0), widths.value("fallback", 0)) << widths.dump();
 

@@ -197,23 +197,7 @@ TEST_F(MainRoad, FirstDayThroughEveryView) {
         const std::string cubic_id = cubic["id"];
 
         // A card is set in its own face, whose file comes through the asset protocol.
-        const Json card = wd.execute_async("const id = " + q(cubic_id) + ";" + R"JS(
-            const done = arguments[0];
-            const sample = document.querySelector(`[data-font-card="${id}"] [data-card-sample]`);
-            const family = `zelk-${id}`;
-            const rules = [...(document.adoptedStyleSheets ?? [])].flatMap((s) => [...s.cssRules]).map((r) => r.cssText);
-            const rule = rules.find((r) => r.includes(family)) ?? '';
-            document.fonts.load(`28px "${family}"`).then(() => {
-              const face = [...document.fonts].find((f) => f.family.replace(/"/g, '') === family);
-              const plain = sample.cloneNode(true);
-              plain.style.fontFamily = 'var(--font-sans)';
-              plain.style.position = 'absolute';
-              sample.parentElement.append(plain);
-              const result = { rule, status: face ? face.status : 'none', own: sample.scrollWidth, fallback: plain.scrollWidth };
-              plain.remove();
-              done(result);
-            }, (e) => done({ status: String(e) }));
-        )JS");
+        const Json card = card_face_widths(wd, cubic_id);
         if (offers["adoptedStyleSheets"].get<bool>()) {
             EXPECT_NE(card.value("rule", "").find("asset://localhost/"), std::string::npos) << card.dump();
             EXPECT_EQ(card.value("status", ""), "loaded") << card.dump();

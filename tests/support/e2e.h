@@ -47,6 +47,28 @@ inline Json wait_for(WebDriverSession& wd, const std::string& expression) {
     return wait_for_script(wd, "return (" + expression + ") || null;");
 }
 
+// A font card's sample in its own preview face beside a copy in the interface face: the face's
+// @font-face rule, its load status ("none" when no face was made) and the two widths.
+inline Json card_face_widths(WebDriverSession& wd, const std::string& font_id) {
+    return wd.execute_async("const id = " + Json(font_id).dump() + ";" + R"JS(
+        const done = arguments[0];
+        const sample = document.querySelector(`[data-font-card="${id}"] [data-card-sample]`);
+        const family = `zelk-${id}`;
+        const rules = [...(document.adoptedStyleSheets ?? [])].flatMap((s) => [...s.cssRules]).map((r) => r.cssText);
+        const rule = rules.find((r) => r.includes(family)) ?? '';
+        document.fonts.load(`28px "${family}"`).then(() => {
+          const face = [...document.fonts].find((f) => f.family.replace(/"/g, '') === family);
+          const plain = sample.cloneNode(true);
+          plain.style.fontFamily = 'var(--font-sans)';
+          plain.style.position = 'absolute';
+          sample.parentElement.append(plain);
+          const result = { rule, status: face ? face.status : 'none', own: sample.scrollWidth, fallback: plain.scrollWidth };
+          plain.remove();
+          done(result);
+        }, (e) => done({ status: String(e) }));
+    )JS");
+}
+
 inline Json invoke_cli(const std::filesystem::path& data_dir, const std::string& command, const Json& args) {
     auto r = run_cli_invoke(data_dir.string(), command, args.dump());
     EXPECT_EQ(r.exit_code, 0) << r.err;
