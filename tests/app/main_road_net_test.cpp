@@ -112,7 +112,10 @@ protected:
 
     static void shoot(WebDriverSession& wd, const std::string& name) {
         settle(wd);
-        const std::string png = wd.screenshot_png();
+        // A loaded machine's driver sometimes answers a screenshot with nothing: ask again.
+        std::string png;
+        for (int i = 0; i < 3 && png.size() < 8; ++i) png = wd.screenshot_png();
+        ASSERT_GE(png.size(), 8u) << name << ": the driver gave no screenshot";
         EXPECT_EQ(png.substr(1, 3), "PNG") << name;
         const fs::path file = fs::path(ZELK_APP_PATH).parent_path() / "artifacts" / ("main-road-" + name + ".png");
         fs::create_directories(file.parent_path());
