@@ -48,6 +48,23 @@ export interface SessionOptions {
   locale?: string;
 }
 
+// Makes a page report its uncaught errors and content-security violations into the lists given.
+export async function watchPage(page: Page, violations: Violation[], errors: string[]): Promise<void> {
+  // Loaded CI machines can be slow to paint; waits fail only when something never happens.
+  page.setDefaultTimeout(90_000);
+  page.on('pageerror', (err) => errors.push(err.message));
+  await page.exposeBinding('__zelkReportViolation', (_source, v: Violation) => void violations.push(v));
+  await page.addInitScript(() =>
+    document.addEventListener('securitypolicyviolation', (e) =>
+      (window as unknown as { __zelkReportViolation(v: unknown): void }).__zelkReportViolation({
+        directive: e.effectiveDirective,
+        blockedURI: e.blockedURI,
+        sample: e.sample
+      })
+    )
+  );
+}
+
 export async function openSession(options: SessionOptions = {}): Promise<Session> {
   const context = await (await connected()).newContext({
     viewport: options.viewport ?? { width: 1440, height: 900 },
@@ -64,21 +81,9 @@ export async function openSession(options: SessionOptions = {}): Promise<Session
     return url.startsWith(origin) || url.startsWith('data:') || url.startsWith('blob:') ? route.continue() : route.abort();
   });
   const page = await context.newPage();
-  // Loaded CI machines can be slow to paint; waits fail only when something never happens.
-  page.setDefaultTimeout(90_000);
   const violations: Violation[] = [];
   const errors: string[] = [];
-  page.on('pageerror', (err) => errors.push(err.message));
-  await page.exposeBinding('__zelkReportViolation', (_source, v: Violation) => void violations.push(v));
-  await page.addInitScript(() =>
-    document.addEventListener('securitypolicyviolation', (e) =>
-      (window as unknown as { __zelkReportViolation(v: unknown): void }).__zelkReportViolation({
-        directive: e.effectiveDirective,
-        blockedURI: e.blockedURI,
-        sample: e.sample
-      })
-    )
-  );
+  await watchPage(page, violations, errors);
   let bridge: FakeBridge | null = null;
   const option = options.bridge === undefined ? new FakeBridge() : options.bridge;
   if (option instanceof FakeBridge) {

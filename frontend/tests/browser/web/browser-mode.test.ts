@@ -5,7 +5,7 @@ import path from 'node:path';
 import type { Download, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { appBridge, openApp, settled } from '../../support/app';
-import { baseUrl, openSession, type Session } from '../../support/browser';
+import { baseUrl, openSession, watchPage, type Session } from '../../support/browser';
 import { toastTexts } from '../../support/library';
 import { paths } from '../../support/paths';
 import { pickAnchor } from '../../support/pairer';
@@ -65,23 +65,9 @@ describe('the front end in a plain browser', () => {
   let hits: CatalogueHits;
 
   // Every page of the profile reports its errors and policy violations into the session's lists.
-  async function watch(p: Page) {
-    p.setDefaultTimeout(90_000);
-    p.on('pageerror', (err) => session.errors.push(err.message));
-    await p.exposeBinding('__zelkReportViolation', (_s, v) => void session.violations.push(v));
-    await p.addInitScript(() =>
-      document.addEventListener('securitypolicyviolation', (e) =>
-        (window as unknown as { __zelkReportViolation(v: unknown): void }).__zelkReportViolation({
-          directive: e.effectiveDirective,
-          blockedURI: e.blockedURI,
-          sample: e.sample
-        })
-      )
-    );
-  }
   async function newPage(): Promise<Page> {
     const p = await session.context.newPage();
-    await watch(p);
+    await watchPage(p, session.violations, session.errors);
     await p.goto(baseUrl() + '/');
     await settled({ ...session, page: p });
     return p;
