@@ -43,6 +43,7 @@ export class LabState {
   readonly #tableLoads = new RequestCounter();
   // Gids asked for since the table was loaded, and which load that was.
   #requested = new Set<number>();
+  #tableGids = new Set<number>();
   #tableLoad = 0;
   #frame: number | null = null;
 
@@ -81,6 +82,7 @@ export class LabState {
     if (!font) return;
     const newest = this.#tableLoads.start();
     this.rows = [];
+    this.#tableGids = new Set();
     this.visibleRows = TABLE_FIRST_ROWS;
     this.images.clear();
     this.#requested = new Set();
@@ -88,7 +90,10 @@ export class LabState {
     this.selectedGid = null;
     try {
       const rows = await fontGlyphTable(font.id);
-      if (newest()) this.rows = rows;
+      if (newest()) {
+        this.rows = rows;
+        this.#tableGids = new Set(rows.map((r) => r.gid));
+      }
     } catch {
       // The table stays empty.
     }
@@ -98,10 +103,12 @@ export class LabState {
     this.visibleRows += TABLE_MORE_ROWS;
   }
 
-  // Once per gid per table load; a failed or empty answer is not asked for again.
+  // Once per gid per table load; a failed or empty answer is not asked for again. A cell of the
+  // previous table can still report itself visible after a new font is picked: its gid is not
+  // in the new table yet, so it asks nothing.
   requestImage = async (gid: number) => {
     const font = this.picked;
-    if (!font || this.images.has(gid) || this.#requested.has(gid)) return;
+    if (!font || !this.#tableGids.has(gid) || this.images.has(gid) || this.#requested.has(gid)) return;
     this.#requested.add(gid);
     const load = this.#tableLoad;
     try {
