@@ -74,6 +74,42 @@ describe('studio screens', () => {
     await session.screenshot('studio-export');
   });
 
+  it('poster: a long single word shrinks to stay inside, a short one keeps the full size', async () => {
+    await pick(session, inter!);
+    await session.page.getByLabel('Specimen template').selectOption('poster');
+    const headline = session.page.getByLabel('Headline text');
+    const hero = session.page.locator('[data-specimen] [data-hero]');
+    const fontSize = () => hero.evaluate((el) => parseFloat(getComputedStyle(el).fontSize));
+    const inside = () =>
+      hero.evaluate((el) => {
+        const box = el.closest('[data-specimen]')!.getBoundingClientRect();
+        const r = el.getBoundingClientRect();
+        return el.scrollWidth <= el.clientWidth && r.left >= box.left && r.right <= box.right;
+      });
+    await headline.fill('Hi');
+    await settle();
+    const full = await fontSize();
+    expect(full).toBe(180); // 18vh of a 1000 px high window
+
+    await headline.fill('Donaudampfschifffahrt');
+    await settle();
+    await session.screenshot('studio-poster-long-word');
+    expect(await inside()).toBe(true);
+    expect(await fontSize()).toBeLessThan(full);
+
+    // Typed into the poster itself, the word grows longer still.
+    await hero.click();
+    await session.page.keyboard.press('End');
+    await session.page.keyboard.type('skapitän');
+    await settle();
+    expect(await inside()).toBe(true);
+
+    await headline.fill('Hi');
+    await settle();
+    expect(await fontSize()).toBe(full);
+    await session.page.getByLabel('Specimen template').selectOption('classic');
+  });
+
   it('shaping in dark mode: glyph pictures keep no ground of their own', async () => {
     await pick(session, inter!);
     await openTab(session, 'shaping');
