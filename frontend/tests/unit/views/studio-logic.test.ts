@@ -181,4 +181,19 @@ describe('picker', () => {
     const serif = pickerGroups(fonts, hay, 'serif', ' BOLD ').flatMap((g) => g.fonts);
     expect(serif).toEqual(fonts.filter((f) => f.category === 'serif' && f.fullName.toLowerCase().includes('bold')).slice(0, 200));
   });
+
+  it('files a blank or missing family under "Uncategorized" and trims the others', () => {
+    const [a, b, c, d] = makeFontRecords(4);
+    const fonts = [
+      { ...a, familyName: '' },
+      { ...b, familyName: '  Lora ' },
+      { ...c, familyName: undefined as unknown as string },
+      { ...d, familyName: 'Lora' }
+    ];
+    const groups = pickerGroups(fonts, fonts.map(() => ''), 'all', '');
+    expect(groups.map((g) => [g.family, g.fonts.length])).toEqual([
+      ['Uncategorized', 2],
+      ['Lora', 2]
+    ]);
+  });
 });
