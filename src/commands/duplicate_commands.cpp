@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "commands/activation_commands.h"
 #include "db/db.h"
 #include "db/duplicates.h"
 #include "db/deletion.h"
 #include "font_cache/font_cache.h"
 #include "pairing/style_dups.h"
+#include "tray/refresh.h"
 
 namespace zelk::commands {
 namespace {
@@ -21,15 +23,24 @@ Result<std::string> find_style_duplicates(db::Db& db) {
     return db::duplicate_groups_text(groups);
 }
 
-Result<Json> keep_duplicate_winner(db::Db& db, const std::string& keep_id, std::vector<std::string> remove_ids) {
+// Dropped fonts are unloaded first, as deleting does: with their rows gone, nothing could reach
+// their links or registrations any more. Their activation rows go with them; other rows stay.
+Result<Json> keep_duplicate_winner(CommandContext& c, const std::string& keep_id, std::vector<std::string> remove_ids) {
     std::erase(remove_ids, keep_id);
     if (remove_ids.empty()) return Json(0);
-    auto guard = db.conn();
-    ZELK_TRY(auto tx, db::Transaction::begin(*guard));
-    ZELK_TRY(auto deleted, db::delete_font_rows(*guard, remove_ids));
-    ZELK_CHECK(tx.commit());
+    ZELK_CHECK(unload_activations(c, remove_ids));
+    auto deleted = [&]() -> Result<std::int64_t> {
+        auto guard = c.db().conn();
+        ZELK_TRY(auto tx, db::Transaction::begin(*guard));
+        ZELK_TRY(auto n, db::delete_font_rows(*guard, remove_ids));
+        ZELK_CHECK(db::delete_activation_rows(*guard, remove_ids));
+        ZELK_CHECK(tx.commit());
+        return n;
+    }();
+    tray::refresh_menu(c.state());
+    if (!deleted.ok()) return deleted.take_error();
     for (const auto& id : remove_ids) font_cache::invalidate(id);
-    return Json(deleted);
+    return Json(deleted.value());
 }
 
 }  // namespace
@@ -41,7 +52,7 @@ void register_duplicate_commands(Dispatcher& d) {
     d.add("keep_duplicate_winner", [](CommandContext& c) {
         auto keep_id = c.arg<std::string>("keepId");
         auto remove_ids = c.arg<std::vector<std::string>>("removeIds");
-        return keep_duplicate_winner(c.db(), keep_id, std::move(remove_ids));
+        return keep_duplicate_winner(c, keep_id, std::move(remove_ids));
     });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "activation/active_set.h"
 #include "commands/activation_commands.h"
 
 #include "db/deletion.h"
@@ -75,10 +76,20 @@ Result<Json> list_families(CommandContext& c) {
     return out;
 }
 
+// Every active font leaves with the catalog, so all are unloaded and their rows go with the
+// fonts' rows: once the catalog is empty, nothing could reach a permanent font's link again.
 Result<Json> clear_library(CommandContext& c) {
-    auto guard = c.db().conn();
-    ZELK_CHECK(db::clear_library(*guard));
-    font_cache::invalidate_all();
+    ZELK_TRY(auto active, activation::active_set(c.db(), c.registry()));
+    ZELK_CHECK(unload_activations(c, active));
+    {
+        auto guard = c.db().conn();
+        ZELK_TRY(auto tx, db::Transaction::begin(*guard));
+        ZELK_CHECK(db::clear_library(*guard));
+        ZELK_CHECK(db::delete_activation_rows(*guard, active));
+        ZELK_CHECK(tx.commit());
+        font_cache::invalidate_all();
+    }
+    tray::refresh_menu(c.state());
     return Json(nullptr);
 }
 

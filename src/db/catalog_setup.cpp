@@ -81,6 +81,18 @@ Status create_and_migrate(Connection& conn) {
     return base::ok_status();
 }
 
+// Turning a new catalog to WAL upgrades a read lock to a write lock, which SQLite does not wait
+// for (waiting there could deadlock), so a second first start would fail at once. BEGIN EXCLUSIVE
+// does wait, for the first one's switch to end (busy timeout); asked again, the catalog is in WAL.
+Status use_wal(Connection& conn) {
+    for (;;) {
+        auto switched = conn.exec("PRAGMA journal_mode = WAL");
+        if (switched.ok() || (switched.error().code & 0xff) != SQLITE_BUSY) return switched;
+        ZELK_CHECK(conn.exec("BEGIN EXCLUSIVE"));
+        ZELK_CHECK(conn.exec("ROLLBACK"));
+    }
+}
+
 // A SQLite file of some other program may hold tables of our names with other columns.
 Status check_fonts_table(Connection& conn) {
     auto probe = conn.prepare(fmt::format("SELECT {} FROM fonts LIMIT 0", FONT_COLUMNS));
@@ -92,7 +104,7 @@ Status check_fonts_table(Connection& conn) {
 
 Status prepare_catalog(Connection& conn) {
     if (sqlite3_busy_timeout(conn.raw(), kBusyTimeoutMs) != SQLITE_OK) return conn.last_error();
-    ZELK_CHECK(conn.exec("PRAGMA journal_mode = WAL"));
+    ZELK_CHECK(use_wal(conn));
     ZELK_CHECK(conn.exec("PRAGMA foreign_keys = ON"));
     ZELK_TRY(bool current, schema_is_current(conn));
     if (!current) {

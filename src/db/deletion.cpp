@@ -19,6 +19,11 @@ Result<std::int64_t> delete_where_in(Connection& conn, std::string_view table, s
 
 Status clear_library(Connection& conn) { return conn.exec("DELETE FROM fonts;"); }
 
+Status delete_activation_rows(Connection& conn, std::span<const std::string> ids) {
+    for (auto chunk : chunk_ids(ids)) ZELK_CHECK(delete_where_in(conn, "activation_state", "font_id", chunk));
+    return base::ok_status();
+}
+
 Status delete_font(Connection& conn, std::string_view id) {
     ZELK_TRY(auto fonts, conn.prepare("DELETE FROM fonts WHERE id = ?"));
     fonts.bind_text(1, id);

@@ -24,6 +24,10 @@ inline constexpr FontLinkTable FONT_LINK_TABLES[] = {
 // Empties `fonts` only; per-font user data stays for the fonts' return.
 Status clear_library(Connection& conn);
 
+// The `activation_state` rows of these ids, in IN lists split to SQLite's parameter limit. Opens
+// no transaction.
+Status delete_activation_rows(Connection& conn, std::span<const std::string> ids);
+
 // One statement per table, no transaction: the first failure ends it and earlier deletes stay.
 // An unknown id deletes nothing.
 Status delete_font(Connection& conn, std::string_view id);

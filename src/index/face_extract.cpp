@@ -13,6 +13,7 @@
 #include "index/layout_features.h"
 #include "index/license_classifier.h"
 #include "index/name_table.h"
+#include "index/serif_style.h"
 #include "index/unicode_blocks.h"
 #include "index/variations.h"
 
@@ -30,23 +31,17 @@ std::string vendor_text(const std::array<std::uint8_t, 4>& bytes) {
     return std::string(base::trim_unicode_white_space_end(text));
 }
 
-bool has_serifs(std::uint8_t serif_style) {
-    switch (serif_style) {
-        case 0: case 1: case 2: case 11: case 12: case 13: return false;
-        default: return true;
+void classify(db::FontRecord& r, const std::optional<Os2Table>& os2, bool mono, const NameIndex& names) {
+    std::string family_names = names.get(16).value_or("") + " " + names.get(1).value_or("");
+    std::string description = names.get(10).value_or("");
+    SerifEvidence evidence{family_names, std::nullopt, std::nullopt, description};
+    if (os2) {
+        evidence.panose_serif_style = os2->panose[1];
+        evidence.family_class = os2->family_class;
     }
-}
-
-void classify(db::FontRecord& r, const std::optional<Os2Table>& os2, bool mono) {
-    if (!os2) {
-        r.category = mono ? db::FontCategory::Monospace : db::FontCategory::SansSerif;
-        r.is_mono = mono;
-        r.is_serif = false;
-        return;
-    }
-    std::uint8_t family = os2->panose[0];
-    r.is_serif = has_serifs(os2->panose[1]);
+    r.is_serif = has_serifs(evidence);
     r.is_mono = mono;
+    std::uint8_t family = os2 ? os2->panose[0] : 0;
     if (mono) {
         r.category = db::FontCategory::Monospace;
     } else if (family == 4 || family == 5) {
@@ -142,7 +137,7 @@ db::FontRecord extract_face(const FaceTables& face, const OutlineSource& outline
         r.vendor_id = vendor_text(os2->vendor_id);
         r.panose = os2->panose;
     }
-    classify(r, os2, is_fixed_pitch(face));
+    classify(r, os2, is_fixed_pitch(face), names);
     weight_and_slant(r, os2, head);
     r.is_variable = is_variable_face(face);
     r.units_per_em = head ? head->units_per_em : 0;

@@ -1,6 +1,8 @@
 #include "index/feature_names.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -32,16 +34,6 @@ constexpr std::pair<std::string_view, std::string_view> kNames[] = {
     {"cpct", "Centered CJK Punctuation"},
     {"cswh", "Contextual Swash"},
     {"curs", "Cursive Positioning"},
-    {"cv01", "Character Variant 1"},
-    {"cv02", "Character Variant 2"},
-    {"cv03", "Character Variant 3"},
-    {"cv04", "Character Variant 4"},
-    {"cv05", "Character Variant 5"},
-    {"cv06", "Character Variant 6"},
-    {"cv07", "Character Variant 7"},
-    {"cv08", "Character Variant 8"},
-    {"cv09", "Character Variant 9"},
-    {"cv10", "Character Variant 10"},
     {"dist", "Distances"},
     {"dlig", "Discretionary Ligatures"},
     {"dlng", "Default Language System"},
@@ -99,26 +91,6 @@ constexpr std::pair<std::string_view, std::string_view> kNames[] = {
     {"size", "Optical Size"},
     {"smcp", "Small Capitals"},
     {"smpl", "Simplified Forms"},
-    {"ss01", "Stylistic Set 1"},
-    {"ss02", "Stylistic Set 2"},
-    {"ss03", "Stylistic Set 3"},
-    {"ss04", "Stylistic Set 4"},
-    {"ss05", "Stylistic Set 5"},
-    {"ss06", "Stylistic Set 6"},
-    {"ss07", "Stylistic Set 7"},
-    {"ss08", "Stylistic Set 8"},
-    {"ss09", "Stylistic Set 9"},
-    {"ss10", "Stylistic Set 10"},
-    {"ss11", "Stylistic Set 11"},
-    {"ss12", "Stylistic Set 12"},
-    {"ss13", "Stylistic Set 13"},
-    {"ss14", "Stylistic Set 14"},
-    {"ss15", "Stylistic Set 15"},
-    {"ss16", "Stylistic Set 16"},
-    {"ss17", "Stylistic Set 17"},
-    {"ss18", "Stylistic Set 18"},
-    {"ss19", "Stylistic Set 19"},
-    {"ss20", "Stylistic Set 20"},
     {"subs", "Subscript"},
     {"sups", "Superscript"},
     {"swsh", "Swash"},
@@ -140,8 +112,37 @@ constexpr std::pair<std::string_view, std::string_view> kNames[] = {
     {"vrtr", "Vertical Alternates for Rotation"},
     {"zero", "Slashed Zero"},
 };
-static_assert(std::size(kNames) == 127);
+static_assert(std::size(kNames) == 97);
 static_assert(std::is_sorted(std::begin(kNames), std::end(kNames)), "lookup needs tag order");
+
+// Numbered features: a prefix and two decimal digits from 01 up to the last number, named
+// with the number without its leading zero.
+struct NumberedFeature {
+    std::string_view prefix;
+    std::vector<std::string> names;  // of 1, 2, ...
+};
+
+NumberedFeature numbered(std::string_view prefix, std::string_view name, int last) {
+    NumberedFeature f{prefix, {}};
+    for (int n = 1; n <= last; ++n) f.names.push_back(std::string(name) + std::to_string(n));
+    return f;
+}
+
+// Built once: callers keep views of the names.
+const std::array<NumberedFeature, 2>& numbered_features() {
+    static const std::array<NumberedFeature, 2> features = {numbered("cv", "Character Variant ", 99),
+                                                            numbered("ss", "Stylistic Set ", 20)};
+    return features;
+}
+
+std::optional<std::string_view> numbered_name(std::string_view tag) {
+    if (tag.size() != 4 || tag[2] < '0' || tag[2] > '9' || tag[3] < '0' || tag[3] > '9') return std::nullopt;
+    const std::size_t n = static_cast<std::size_t>((tag[2] - '0') * 10 + (tag[3] - '0'));
+    for (const auto& f : numbered_features()) {
+        if (tag.starts_with(f.prefix) && n >= 1 && n <= f.names.size()) return std::string_view(f.names[n - 1]);
+    }
+    return std::nullopt;
+}
 
 std::uint32_t tag_number(const FeatureEntry& e) {
     return (std::uint32_t{e.tag[0]} << 24) | (std::uint32_t{e.tag[1]} << 16) | (std::uint32_t{e.tag[2]} << 8) |
@@ -164,7 +165,7 @@ std::string_view feature_display_name(std::string_view tag) {
     auto it = std::lower_bound(std::begin(kNames), std::end(kNames), tag,
                                [](const auto& row, std::string_view t) { return row.first < t; });
     if (it != std::end(kNames) && it->first == tag) return it->second;
-    return "Unknown feature";
+    return numbered_name(tag).value_or("Unknown feature");
 }
 
 std::vector<db::FeatureInfo> feature_infos(std::span<const FeatureEntry> entries) {

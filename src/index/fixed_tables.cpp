@@ -43,6 +43,7 @@ std::optional<Os2Table> read_os2(const FaceTables& face) {
     os2.version = *version;
     os2.weight_class = *read_u16(*t, 4);
     os2.width_class = *read_u16(*t, 6);
+    os2.family_class = (*t)[30];
     for (std::size_t i = 0; i < 10; ++i) os2.panose[i] = (*t)[32 + i];
     for (std::size_t i = 0; i < 4; ++i) os2.vendor_id[i] = (*t)[58 + i];
     os2.fs_selection = *read_u16(*t, 62);

@@ -23,6 +23,7 @@ struct Os2Table {
     std::uint16_t version = 0;
     std::uint16_t weight_class = 0;
     std::uint16_t width_class = 0;
+    std::uint8_t family_class = 0;  // the class id, high byte of sFamilyClass
     std::array<std::uint8_t, 10> panose{};
     std::array<std::uint8_t, 4> vendor_id{};
     std::uint16_t fs_selection = 0;

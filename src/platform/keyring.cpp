@@ -3,6 +3,7 @@
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zelk::platform {
@@ -36,17 +37,26 @@ AppError unavailable(GError* err, std::string_view fallback) {
 struct OpenCollection {
     GObjectPtr<SecretService> service{nullptr, g_object_unref};
     GObjectPtr<SecretCollection> collection{nullptr, g_object_unref};
+    // Set when there is no keyring to use: the service or the default collection is missing.
+    std::optional<AppError> missing;
 };
 
+// Fails only for a keyring that is there but locked.
 Result<OpenCollection> open_default_collection() {
     GError* err = nullptr;
     OpenCollection out;
     out.service.reset(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &err));
-    if (!out.service) return unavailable(err, "no Secret Service");
+    if (!out.service) {
+        out.missing = unavailable(err, "no Secret Service");
+        return out;
+    }
     out.collection.reset(secret_collection_for_alias_sync(out.service.get(), SECRET_COLLECTION_DEFAULT,
                                                           SECRET_COLLECTION_NONE, nullptr, &err));
-    if (!out.collection) return unavailable(err, "no default keyring");
-    if (secret_collection_get_locked(out.collection.get())) return unavailable(nullptr, "the default keyring is locked");
+    if (!out.collection) {
+        out.missing = unavailable(err, "no default keyring");
+        return out;
+    }
+    if (secret_collection_get_locked(out.collection.get())) return AppError::message("the desktop keyring is locked");
     return out;
 }
 
@@ -57,23 +67,25 @@ AttributesPtr attributes(std::string_view name) {
 
 }  // namespace
 
-Result<std::optional<std::string>> keyring_lookup(std::string_view name) {
+Result<KeyringText> keyring_lookup(std::string_view name) {
     ZELK_TRY(auto open, open_default_collection());
+    if (open.missing) return KeyringText{false, std::nullopt, open.missing->display()};
     GError* err = nullptr;
     GList* items = secret_collection_search_sync(open.collection.get(), &kSchema, attributes(name).get(),
                                                  SECRET_SEARCH_LOAD_SECRETS, nullptr, &err);
     if (err) return unavailable(err, "");
     std::unique_ptr<GList, void (*)(GList*)> list(items, [](GList* l) { g_list_free_full(l, g_object_unref); });
-    if (!items) return std::optional<std::string>();
+    if (!items) return KeyringText{true, std::nullopt, ""};
     ValuePtr value(secret_item_get_secret(static_cast<SecretItem*>(items->data)), secret_value_unref);
     if (!value) return unavailable(nullptr, "the stored item could not be read");
     gsize size = 0;
     const gchar* bytes = secret_value_get(value.get(), &size);
-    return std::optional<std::string>(std::string(bytes, size));
+    return KeyringText{true, std::string(bytes, size), ""};
 }
 
 Status keyring_store(std::string_view name, std::string_view label, std::string_view secret) {
     ZELK_TRY(auto open, open_default_collection());
+    if (open.missing) return *open.missing;
     GError* err = nullptr;
     ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"),
                    secret_value_unref);

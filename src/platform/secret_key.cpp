@@ -61,15 +61,26 @@ fs::path secret_key_file() { return config_dir() / "secret-key"; }
 Result<StoredSecretKey> user_secret_key() {
     const fs::path file = secret_key_file();
     auto in_keyring = keyring_lookup(kKeyringName);
-    std::string why;
-    if (in_keyring.ok() && *in_keyring) {
-        auto key = security::secret_key_from_text(**in_keyring);
+    if (in_keyring.ok() && in_keyring->text) {
+        auto key = security::secret_key_from_text(*in_keyring->text);
         if (!key.ok()) return AppError::message("the settings key in the desktop keyring is damaged");
         log_store_once(SecretKeyStore::Keyring, file, "");
         return StoredSecretKey{*key, SecretKeyStore::Keyring};
     }
     ZELK_TRY(auto in_file, read_key_file(file));
-    if (in_keyring.ok()) {
+    if (!in_keyring.ok()) {
+        // A file key never reached the keyring, so it is the one in use. Without it, the key may
+        // sit in the keyring that cannot answer: a new key would leave everything sealed under the
+        // old one unreadable.
+        if (!in_file) {
+            return AppError::message("the settings key cannot be read: " + in_keyring.error().display() +
+                                     "; unlock it and try again");
+        }
+        log_store_once(SecretKeyStore::File, file, in_keyring.error().display());
+        return StoredSecretKey{*in_file, SecretKeyStore::File};
+    }
+    std::string why = in_keyring->why;
+    if (in_keyring->reachable) {
         security::SecretKey key{};
         if (in_file) {
             key = *in_file;
@@ -86,8 +97,6 @@ Result<StoredSecretKey> user_secret_key() {
             return StoredSecretKey{key, SecretKeyStore::Keyring};
         }
         why = stored.error().display();
-    } else {
-        why = in_keyring.error().display();
     }
     ZELK_TRY(auto key, key_file_key(file, in_file));
     log_store_once(SecretKeyStore::File, file, why);

@@ -17,7 +17,9 @@ struct StoredSecretKey {
 };
 
 // The key, created on first need. A key found in the file while the keyring has none moves
-// into the keyring, so that values sealed without a keyring still open once one appears.
+// into the keyring, so that values sealed without a keyring still open once one appears. A
+// keyring that is there but locked fails the call when no key file exists, since the key may be
+// inside it; no second key is made.
 Result<StoredSecretKey> user_secret_key();
 // <config folder>/secret-key
 std::filesystem::path secret_key_file();

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "security/redirect_get.h"
 #include "security/service_hosts.h"
 
 namespace zelk::security {
@@ -50,7 +51,6 @@ Result<Url> check_fetch_url(std::string_view text, const Url* base) {
 TimeLimits fetch_time_limits() { return TimeLimits{}; }
 
 Result<std::vector<std::uint8_t>> guarded_fetch(std::string_view text, const Transport& transport) {
-    ZELK_TRY(Url url, check_fetch_url(text));
     std::vector<std::uint8_t> body;
     bool too_large = false;
     auto sink = [&](std::string_view chunk) {
@@ -78,23 +78,21 @@ Result<std::vector<std::uint8_t>> guarded_fetch(std::string_view text, const Tra
         body.reserve(n);
         prefer_huge_pages(body.data(), body.capacity());
     };
-    for (int hops = 0;; ++hops) {
-        HttpRequest request{.url = url.href(false), .limits = fetch_time_limits()};
-        auto response = https_request(request, transport, sink, on_head);
-        if (too_large) return AppError::message(fmt::format("response exceeded {} MB limit; aborting", kFetchMaxBytes / (1024 * 1024)));
-        if (!response.ok()) {
-            if (response.error().kind == base::ErrorKind::Io) return response.take_error();
-            return AppError::message("download failed: " + response.error().detail);
-        }
-        auto location = response->header("location");
-        if (!is_redirect_status(response->status) || !location) return body;
-        if (hops == kFetchMaxRedirects) {
-            return AppError::message(fmt::format("download failed: too many redirects (more than {}) from {}",
-                                                 kFetchMaxRedirects, request.url));
-        }
-        ZELK_TRY(url, check_fetch_url(*location, &url));
-        body.clear();
+    // Refusals keep their own texts; the client's failures are download failures.
+    bool refused = false;
+    auto check = [&](std::string_view next, const Url* base) {
+        auto checked = check_fetch_url(next, base);
+        refused = !checked.ok();
+        return checked;
+    };
+    auto response =
+        get_following_redirects(text, check, kFetchMaxRedirects, fetch_time_limits(), transport, sink, on_head);
+    if (too_large) return AppError::message(fmt::format("response exceeded {} MB limit; aborting", kFetchMaxBytes / (1024 * 1024)));
+    if (!response.ok()) {
+        if (refused || response.error().kind == base::ErrorKind::Io) return response.take_error();
+        return AppError::message("download failed: " + response.error().detail);
     }
+    return body;
 }
 
 }  // namespace zelk::security

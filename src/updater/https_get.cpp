@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "security/redirect_get.h"
 #include "security/url.h"
 
 namespace zelk::updater {
@@ -18,16 +19,8 @@ Result<security::Url> https_only(std::string_view text, const security::Url* bas
 
 Status https_get_checked(std::string_view text, const security::Transport& transport,
                          const security::TimeLimits& limits, const security::BodySink& sink) {
-    ZELK_TRY(security::Url url, https_only(text, nullptr));
-    for (int hops = 0;; ++hops) {
-        security::HttpRequest request{.url = url.href(false), .limits = limits};
-        ZELK_TRY(auto response, security::https_request(request, transport, sink));
-        auto location = response.header("location");
-        if (!security::is_redirect_status(response.status) || !location) return base::ok_status();
-        if (hops == kMaxRedirects)
-            return AppError::message(fmt::format("too many redirects (more than {}) from {}", kMaxRedirects, text));
-        ZELK_TRY(url, https_only(*location, &url));
-    }
+    ZELK_CHECK(security::get_following_redirects(text, https_only, kMaxRedirects, limits, transport, sink));
+    return base::ok_status();
 }
 
 }  // namespace zelk::updater

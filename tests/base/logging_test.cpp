@@ -3,15 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "support/text_scan.h"
 
 namespace zelk::base {
 namespace {
 using zelk::test::read_all;
+
+// "target|LEVEL|message" of a line laid out as [YYYY-MM-DD][HH:MM:SS][target][LEVEL] message.
+std::optional<std::string> record_fields(std::string_view line) {
+    // Digits where the shape has 9, the shape's own character elsewhere.
+    constexpr std::string_view kStamp = "[9999-99-99][99:99:99][";
+    if (line.size() < kStamp.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kStamp.size(); ++i) {
+        if (kStamp[i] == '9' ? !test::is_digit(line[i]) : line[i] != kStamp[i]) return std::nullopt;
+    }
+    line.remove_prefix(kStamp.size());
+    auto target_end = line.find("][");
+    if (target_end == 0 || target_end == std::string_view::npos) return std::nullopt;
+    auto target = line.substr(0, target_end);
+    if (target.find_first_not_of("abcdefghijklmnopqrstuvwxyz_:") != std::string_view::npos) return std::nullopt;
+    line.remove_prefix(target_end + 2);
+    for (std::string_view level : {"INFO", "WARN", "ERROR"}) {
+        std::string head = std::string(level) + "] ";
+        if (line.starts_with(head)) return std::string(target) + "|" + std::string(level) + "|" + std::string(line.substr(head.size()));
+    }
+    return std::nullopt;
+}
 
 TEST(Logging, LineLayoutLevelsAndTargets) {
     test::TempDir dir;
@@ -21,10 +42,12 @@ TEST(Logging, LineLayoutLevelsAndTargets) {
     log_error("zelk_app_lib::index", "broken");
     flush_logs();
     auto text = read_all(dir / "ZELK.log");
-    std::regex line(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[([a-z_:]+)\]\[(INFO|WARN|ERROR)\] (.*)\n)");
     std::vector<std::string> seen;
-    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
-        seen.push_back((*it)[1].str() + "|" + (*it)[2].str() + "|" + (*it)[3].str());
+    for (std::string_view rest = text; !rest.empty();) {
+        auto end = rest.find('\n');
+        if (end == std::string_view::npos) break;  // a line counts once it is ended
+        if (auto fields = record_fields(rest.substr(0, end))) seen.push_back(*fields);
+        rest.remove_prefix(end + 1);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"zelk_app_lib::db|INFO|opened zelk.db", "zelk_app_lib|WARN|careful",
                                               "zelk_app_lib::index|ERROR|broken"}))

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "base/json.h"
 #include "db/db.h"
@@ -82,34 +83,48 @@ std::size_t links_in(const std::filesystem::path& folder) {
     return n;
 }
 
-// Deleting a font from the catalog unloads it first: with its row gone, nothing could reach its
-// link or registration any more. Each call is a new process, so the permanent activation is one
-// of an earlier run, held by no registry.
-TEST_F(ActivationCli, DeletingAnActivatedFontLeavesNoLinkNorRegistration) {
+// Removing a font from the catalog unloads it first: with its row gone, nothing could reach its
+// link or registration any more. Each call is a new process, so the permanent activations are
+// ones of an earlier run, held by no registry.
+TEST_F(ActivationCli, RemovingAnActivatedFontLeavesNoLinkNorRegistration) {
     const auto user_links = env_ / "data/fonts/com.zelk.ombrix";
     const auto registrations = env_ / "config/com.zelk.ombrix/font-registrations.json";
     struct Case {
         const char* command;
         const char* family;
-        bool as_list;
+        std::function<Json(const std::string& gone, const std::string& kept)> args;
+        bool kept_stays;
     };
-    for (const Case& c : {Case{"delete_font", "ZelkGoneOne", false}, Case{"delete_fonts", "ZelkGoneMany", true}}) {
+    const Case cases[] = {
+        {"delete_font", "ZelkGoneOne", [](auto& gone, auto&) { return Json{{"id", gone}}; }, true},
+        {"delete_fonts", "ZelkGoneMany", [](auto& gone, auto&) { return Json{{"ids", {gone}}}; }, true},
+        {"keep_duplicate_winner", "ZelkGoneDup",
+         [](auto& gone, auto& kept) { return Json{{"keepId", kept}, {"removeIds", {kept, gone}}}; }, true},
+        {"clear_library", "ZelkGoneAll", [](auto&, auto&) { return Json::object(); }, false},
+    };
+    for (const Case& c : cases) {
+        const std::string kept_family = std::string(c.family) + "Kept";
         auto gone = add_font(c.family);
-        auto kept = add_font(std::string(c.family) + "Kept");
+        auto kept = add_font(kept_family);
         for (const auto& id : {gone, kept})
             ASSERT_EQ(cli("activate_font", {{"id", id}, {"scope", "permanent"}}).exit_code, 0) << c.command;
         ASSERT_EQ(links_in(user_links), 2u);
 
-        auto r = c.as_list ? cli(c.command, {{"ids", {gone}}}) : cli(c.command, {{"id", gone}});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(links_in(user_links), 1u) << c.command;
+        auto r = cli(c.command, c.args(gone, kept));
+        ASSERT_EQ(r.exit_code, 0) << c.command << ": " << r.err;
+        EXPECT_FALSE(fc_lists_family(env_.vars(), c.family)) << c.command;
+        EXPECT_EQ(fc_lists_family(env_.vars(), kept_family), c.kept_stays) << c.command;
         auto stored = Json::parse(read_all(registrations));
-        EXPECT_EQ(stored, Json({{std::string(c.family) + "Kept (OpenType)", (env_ / (std::string(c.family) + "Kept.ttf")).string()}}));
-        EXPECT_FALSE(fc_lists_family(env_.vars(), c.family));
-        EXPECT_EQ(cli("list_active_fonts", Json::object()).out, Json::array({kept}).dump() + "\n");
-
-        EXPECT_EQ(cli("deactivate_all_fonts", {{"includePermanent", true}}).out, "1\n") << c.command;
-        EXPECT_EQ(links_in(user_links), 0u);
+        if (c.kept_stays) {
+            EXPECT_EQ(links_in(user_links), 1u) << c.command;
+            EXPECT_EQ(stored, Json({{kept_family + " (OpenType)", (env_ / (kept_family + ".ttf")).string()}}));
+            EXPECT_EQ(cli("list_active_fonts", Json::object()).out, Json::array({kept}).dump() + "\n");
+            EXPECT_EQ(cli("deactivate_all_fonts", {{"includePermanent", true}}).out, "1\n") << c.command;
+        } else {
+            EXPECT_EQ(stored, Json::object()) << c.command;
+            EXPECT_EQ(cli("list_active_fonts", Json::object()).out, "[]\n") << c.command;
+        }
+        EXPECT_EQ(links_in(user_links), 0u) << c.command;
         EXPECT_EQ(Json::parse(read_all(registrations)), Json::object());
     }
 }

@@ -1,5 +1,7 @@
 #include "commands/activation_commands.h"
 #include "commands/collection_commands.h"
+#include "commands/duplicate_commands.h"
+#include "commands/library_commands.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
@@ -306,6 +308,60 @@ TEST_F(ActivationCommands, StartUpLeavesOtherRowsAlone) {
     EXPECT_TRUE(registry->active_ids().empty());
     EXPECT_EQ(rows(), before);
     EXPECT_FALSE(others_see("ZelkStartPerm"));
+}
+
+// Commands that take fonts out of the catalog unload this run's activations of them too.
+class CatalogRemoval : public ActivationCommands {
+protected:
+    void SetUp() override {
+        ActivationCommands::SetUp();
+        register_library_commands(dispatcher_);
+        register_duplicate_commands(dispatcher_);
+    }
+};
+
+TEST_F(CatalogRemoval, KeepingADuplicateUnloadsTheDroppedOnesOnly) {
+    auto kept = add_font("ZelkDupKept");
+    auto temp = add_font("ZelkDupTemp");
+    auto proc = add_font("ZelkDupProc");
+    ok("activate_fonts", {{"ids", {kept, temp}}, {"scope", "temporary"}});
+    ok("activate_font", {{"id", proc}, {"scope", "process"}});
+
+    EXPECT_EQ(ok("keep_duplicate_winner", {{"keepId", kept}, {"removeIds", {temp, proc, kept}}}), Json(2));
+    EXPECT_FALSE(others_see("ZelkDupTemp"));
+    EXPECT_FALSE(own_fontconfig_sees("ZelkDupProc"));
+    EXPECT_TRUE(others_see("ZelkDupKept"));
+    EXPECT_EQ(state_.registry->active_ids(), std::vector<std::string>{kept});
+    EXPECT_EQ(rows(), (std::map<std::string, std::string>{{kept, "temporary"}}));
+    // A later start has nothing of the dropped fonts to bring back.
+    restart();
+    EXPECT_EQ(ok("list_active_fonts", Json::object()), Json::array({kept}));
+}
+
+TEST_F(CatalogRemoval, ClearingTheLibraryUnloadsEveryActiveFont) {
+    auto temp = add_font("ZelkClearTemp");
+    auto perm = add_font("ZelkClearPerm");
+    auto proc = add_font("ZelkClearProc");
+    ok("activate_font", {{"id", temp}, {"scope", "temporary"}});
+    ok("activate_font", {{"id", perm}, {"scope", "permanent"}});
+    restart();  // `perm` is now a permanent activation of an earlier run
+    ok("activate_font", {{"id", proc}, {"scope", "process"}});
+    {
+        auto conn = state_.db->conn();
+        ASSERT_TRUE(db::record_activation(*conn, "not-in-catalog", "temporary").ok());
+    }
+    auto refreshes = refreshes_;
+
+    EXPECT_EQ(ok("clear_library", Json::object()), Json(nullptr));
+    EXPECT_FALSE(others_see("ZelkClearTemp"));
+    EXPECT_FALSE(others_see("ZelkClearPerm"));
+    EXPECT_FALSE(own_fontconfig_sees("ZelkClearProc"));
+    EXPECT_TRUE(state_.registry->active_ids().empty());
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(ok("list_active_fonts", Json::object()), Json::array());
+    EXPECT_EQ(refreshes_, refreshes + 1);
+    std::ifstream in(platform::registration_store_path());
+    EXPECT_EQ(Json::parse(std::string(std::istreambuf_iterator<char>(in), {})), Json::object());
 }
 
 // activate_collection lives with the collection commands; it shares the loading steps above.

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 
 #include "pairing/fontjoy.h"
 #include "support/files.h"
 #include "support/library_fixture.h"
 #include "support/sample_font.h"
+#include "support/text_scan.h"
 
 namespace zelk::commands {
 namespace {
@@ -60,7 +60,11 @@ TEST(SuggestPairs, KeyOrderFloatFormsAndRanking) {
                                         "cooccurBoost", "perceptual", "penalty", "coverageScore", "reasons"}));
     for (std::size_t i = 1; i < pairs.size(); ++i) EXPECT_GE(pairs[i - 1]["score"], pairs[i]["score"]);
     // 32-bit floats in their shortest form: 0.6, never 0.6000000238418579.
-    EXPECT_FALSE(std::regex_search(reply.json, std::regex(R"(\d\.\d{10,})"))) << reply.json;
+    for (auto dot = reply.json.find('.'); dot != std::string::npos; dot = reply.json.find('.', dot + 1)) {
+        if (dot == 0 || !test::is_digit(reply.json[dot - 1])) continue;
+        auto decimals = std::string_view(reply.json).substr(dot + 1, 10);
+        EXPECT_FALSE(decimals.size() == 10 && test::all_digits(decimals)) << reply.json;
+    }
     for (const auto& p : pairs) {
         if (p["familyName"] == "Cedar Display") {
             EXPECT_NE(p.dump().find(R"("complement":0.6,)"), std::string::npos);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "activation/close.h"
 #include "activation/reactivate.h"
@@ -16,6 +15,7 @@
 #include "support/font_env.h"
 #include "support/tiny_font.h"
 #include "tray/refresh.h"
+#include "support/text_scan.h"
 
 namespace zelk::commands {
 namespace {
@@ -100,7 +100,8 @@ TEST_F(ProfileCommands, ListingNeverFailsOnTheStoredValue) {
 
 TEST_F(ProfileCommands, SaveAssignsIdsAndReplacesInPlace) {
     Json saved = ok("save_activation_profile", {{"profile", {{"id", ""}, {"name", "Work"}, {"fontIds", Json::array()}}}});
-    EXPECT_TRUE(std::regex_match(saved["id"].get<std::string>(), std::regex("profile-[0-9]{13}"))) << saved;
+    const auto id = saved["id"].get<std::string>();
+    EXPECT_TRUE(id.size() == 21 && id.starts_with("profile-") && test::all_digits(id.substr(8))) << saved;
     EXPECT_EQ(saved, profile(saved["id"].get<std::string>(), "Work", {}, "temporary"));
     EXPECT_EQ(stored(), "[" + saved.dump() + "]");
 

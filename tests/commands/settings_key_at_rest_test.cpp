@@ -1,5 +1,6 @@
 // The identification key at rest, through zelk-cli on private session buses: one where the
-// desktop keyring runs unlocked, one with no Secret Service at all. sqlite3 shows what is stored.
+// desktop keyring runs unlocked, one where it runs locked, one with no Secret Service at all.
+// sqlite3 shows what is stored.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 constexpr const char* kKey = "wfi-Key at Rest 7";
 constexpr const char* kPrefix = "zelk-sealed:v1:";
 
-enum class Bus { Keyring, NoSecretService };
+enum class Bus { Keyring, LockedKeyring, NoSecretService };
 
 // A session bus that can start nothing: no Secret Service is reachable on it.
 constexpr const char* kBareBusConfig = R"(<busconfig>
@@ -48,15 +49,24 @@ struct KeyAtRest {
     }
 
     // One zelk-cli run on a bus of its own that ends with it; with Bus::Keyring the keyring
-    // daemon is started on that bus and unlocked with a fixed password first.
+    // daemon is started on that bus and unlocked with a fixed password first, with
+    // Bus::LockedKeyring it is started and left locked.
     ProcessResult invoke(Bus bus, const std::string& name, const Json& payload) {
         std::vector<std::string> argv = {"/usr/bin/dbus-run-session"};
         if (bus == Bus::NoSecretService) argv.push_back("--config-file=" + (dir / "bare-bus.conf").string());
         argv.insert(argv.end(), {"--", "/bin/sh", "-c"});
-        argv.push_back(bus == Bus::Keyring
-                           ? "printf test-password | /usr/bin/gnome-keyring-daemon --unlock --components=secrets "
-                             ">/dev/null && exec \"$@\""
-                           : "exec \"$@\"");
+        switch (bus) {
+        case Bus::Keyring:
+            argv.push_back("printf test-password | /usr/bin/gnome-keyring-daemon --unlock --components=secrets "
+                           ">/dev/null && exec \"$@\"");
+            break;
+        case Bus::LockedKeyring:
+            argv.push_back("/usr/bin/gnome-keyring-daemon --components=secrets >/dev/null && exec \"$@\"");
+            break;
+        case Bus::NoSecretService:
+            argv.push_back("exec \"$@\"");
+            break;
+        }
         argv.insert(argv.end(), {"sh", ZELK_CLI_PATH, "--data-dir", dir.path().string(), "invoke", name, payload.dump()});
         auto r = run_process(argv, env);
         r.err = without_bus_lines(r.err);
@@ -129,6 +139,48 @@ TEST(KeyAtRest, WithoutASecretServiceTheKeyLivesInAPrivateFile) {
     EXPECT_EQ(t.get_key(Bus::Keyring), kKey);
     EXPECT_FALSE(fs::exists(t.key_file));
     EXPECT_EQ(t.get_key(Bus::Keyring), kKey);
+}
+
+// A locked keyring may hold the key: no second key is made to seal with, which would leave the
+// first one's values unreadable; the call names the keyring and changes nothing.
+TEST(KeyAtRest, ALockedKeyringIsNamedAndNoSecondKeyIsMade) {
+    KeyAtRest t;
+    t.set_key(Bus::Keyring, kKey);
+    const auto sealed = t.stored();
+    const std::string locked =
+        "the settings key cannot be read: the desktop keyring is locked; unlock it and try again\n";
+    struct Call {
+        const char* name;
+        Json payload;
+    };
+    const Call calls[] = {
+        {"get_setting", Json{{"key", "fontIdApiKey"}}},
+        {"set_setting", Json{{"input", {{"key", "fontIdApiKey"}, {"value", "another"}}}}},
+    };
+    for (const auto& [name, payload] : calls) {
+        auto r = t.invoke(Bus::LockedKeyring, name, payload);
+        EXPECT_EQ(r.exit_code, 1) << name;
+        EXPECT_EQ(r.err, locked) << name;
+        EXPECT_FALSE(fs::exists(t.key_file)) << name;
+        EXPECT_EQ(t.stored(), sealed) << name;
+    }
+    // Other settings do not need the key.
+    t.ok(Bus::LockedKeyring, "set_setting", Json{{"input", {{"key", "theme"}, {"value", "dark"}}}});
+    EXPECT_EQ(t.get_key(Bus::Keyring), kKey);
+}
+
+// A key file means the key never reached the keyring: it still serves while the keyring is
+// locked, and moves in once it is open.
+TEST(KeyAtRest, AKeyFileServesWhileTheKeyringIsLocked) {
+    KeyAtRest t;
+    t.ok(Bus::Keyring, "set_setting", Json{{"input", {{"key", "theme"}, {"value", "dark"}}}});  // makes the keyring
+    t.set_key(Bus::NoSecretService, kKey);
+    ASSERT_TRUE(fs::exists(t.key_file));
+    EXPECT_EQ(t.get_key(Bus::LockedKeyring), kKey);
+    t.set_key(Bus::LockedKeyring, kKey);
+    EXPECT_TRUE(fs::exists(t.key_file));
+    EXPECT_EQ(t.get_key(Bus::Keyring), kKey);
+    EXPECT_FALSE(fs::exists(t.key_file));
 }
 
 TEST(KeyAtRest, AClearValueStoredEarlierStillReads) {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "support/files.h"
 #include "support/parsed_fonts.h"
 #include "support/process.h"
+#include "support/text_scan.h"
 
 namespace zelk::commands {
 namespace {
@@ -52,11 +52,12 @@ TEST(WebfontChromium, ExportedSubsetsLoadAndDraw) {
     test::TempDir dir;
     const auto site = dir / "site";
     auto css = lib.ok("export_webfont_subsets", Json{{"id", row.id}, {"destDir", site.string()}}.dump()).get<std::string>();
-    std::vector<std::string> subsets;
-    const std::regex subset_comment("\n/\\* ([A-Za-z-]+) \\*/\n");
-    for (auto it = std::sregex_iterator(css.begin(), css.end(), subset_comment); it != std::sregex_iterator(); ++it) {
-        subsets.push_back((*it)[1]);
-    }
+    // Each subset's rule follows a comment line naming it in letters and hyphens.
+    std::vector<std::string> subsets = test::all_between(css, "\n/* ", " */\n");
+    std::erase_if(subsets, [](const std::string& name) {
+        return name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-") !=
+                                   std::string::npos;
+    });
     for (const char* needed : {"Latin", "Greek", "Cyrillic"}) {
         ASSERT_NE(std::find(subsets.begin(), subsets.end(), needed), subsets.end()) << css;
     }
@@ -67,9 +68,9 @@ TEST(WebfontChromium, ExportedSubsetsLoadAndDraw) {
                                    "--user-data-dir=" + (dir / "profile").string(), "--virtual-time-budget=20000",
                                    "--dump-dom", "file://" + (site / "page.html").string()});
     ASSERT_EQ(shot.exit_code, 0) << shot.err;
-    std::smatch out;
-    ASSERT_TRUE(std::regex_search(shot.out, out, std::regex("<pre id=\"out\">(\\{.*\\})</pre>"))) << shot.out;
-    auto result = Json::parse(out[1].str());
+    auto out = test::between(shot.out, "<pre id=\"out\">", "</pre>");
+    ASSERT_TRUE(out && out->starts_with("{") && out->ends_with("}")) << shot.out;
+    auto result = Json::parse(*out);
     ASSERT_EQ(result["faces"].size(), subsets.size()) << result;
     for (std::size_t i = 0; i < subsets.size(); ++i) {
         if (result["lines"].contains(subsets[i])) EXPECT_EQ(result["faces"][i], "loaded") << subsets[i];

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -218,6 +219,28 @@ TEST(Db, NewerVersionIsLeftAlone) {
     build_old_catalog(dir / "zelk.db", 4, 7);
     auto db = open_ok(dir / "zelk.db");
     EXPECT_EQ(integer(*db->conn(), "PRAGMA user_version"), 7);
+}
+
+// Another program in the middle of a write to a catalog not yet in WAL (a first start beside
+// ours): turning it to WAL waits for that write instead of failing with "database is locked".
+TEST(Db, OpenWaitsForAWriteOfAnotherProgramBeforeTurningToWal) {
+    TempDir dir;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "zelk.db").c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; CREATE TABLE kept (x);", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    Result<std::shared_ptr<Db>> opened = AppError::message("not opened");
+    std::thread opener([&] { opened = Db::open(dir / "zelk.db"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    opener.join();
+    sqlite3_close(other);
+
+    ASSERT_TRUE(opened.ok()) << opened.error().display();
+    auto conn = (*opened)->conn();
+    EXPECT_EQ(texts(*conn, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    EXPECT_EQ(integer(*conn, "SELECT count(*) FROM sqlite_master WHERE name IN ('kept', 'fonts')"), 2);
 }
 
 TEST(Db, UnopenableFileIsADatabaseError) {

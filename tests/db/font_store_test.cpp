@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <functional>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +22,15 @@ protected:
 
     // Reads the stored row with one column replaced by an SQL expression.
     Result<FontRecord> read_with(const std::string& column, const std::string& expr) {
-        std::string columns = FONT_COLUMNS;
-        std::string replaced = std::regex_replace(columns, std::regex("\\b" + column + "\\b"), expr + " AS " + column);
+        std::string replaced;
+        std::string_view columns = FONT_COLUMNS;
+        while (!columns.empty()) {
+            auto comma = columns.find(", ");
+            auto name = columns.substr(0, comma);
+            if (!replaced.empty()) replaced += ", ";
+            replaced += name == column ? expr + " AS " + column : std::string(name);
+            columns.remove_prefix(comma == std::string_view::npos ? columns.size() : comma + 2);
+        }
         auto conn = db_->conn();
         auto st = conn->prepare("SELECT " + replaced + " FROM fonts").value();
         EXPECT_TRUE(st.step().value());

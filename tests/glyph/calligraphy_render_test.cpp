@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 
 #include "glyph/calligraphy_render.h"
 #include "glyph/calligraphy_skeletons.h"
+#include "support/text_scan.h"
 
 namespace zelk::glyph {
 namespace {
@@ -19,10 +19,7 @@ std::optional<CalligraphySvg> draw(std::string_view text, const NibSpec& nib) {
 
 // The stroke widths in drawing order.
 std::vector<std::string> widths(const CalligraphySvg& svg) {
-    static const std::regex width_re("stroke-width=\"([^\"]*)\"");
-    std::vector<std::string> out;
-    for (std::sregex_iterator it(svg.svg.begin(), svg.svg.end(), width_re), end; it != end; ++it) out.push_back((*it)[1]);
-    return out;
+    return test::all_between(svg.svg, "stroke-width=\"", "\"");
 }
 
 TEST(CalligraphyNumber, FixedOneDecimalFromTheExactBinaryValue) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "base/json.h"
@@ -11,6 +10,7 @@
 #include "index/font_patch.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/text_scan.h"
 
 namespace zelk::glyph {
 namespace {
@@ -20,10 +20,9 @@ using test::read_fixture;
 // The path data of a traced document, or "" when nothing was drawn.
 std::string path_data(const std::optional<CalligraphySvg>& svg) {
     if (!svg) return "";
-    static const std::regex d_re("<path d=\"([^\"]*)\" fill=\"currentColor\"/>");
-    std::smatch m;
-    EXPECT_TRUE(std::regex_search(svg->svg, m, d_re)) << svg->svg;
-    return m[1];
+    auto d = test::between(svg->svg, "<path d=\"", "\"");
+    EXPECT_TRUE(d && svg->svg.find("<path d=\"" + *d + "\" fill=\"currentColor\"/>") != std::string::npos) << svg->svg;
+    return d.value_or("");
 }
 
 std::string trace(const std::string& fixture, std::uint32_t cp, const NibSpec& nib) {

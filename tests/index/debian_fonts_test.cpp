@@ -95,5 +95,34 @@ TEST(DebianFonts, AgreeWithFontTools) {
     }
 }
 
+// Serif faces whose PANOSE says Cove, or that have only a name or a description to say what they
+// are, are filed as serif; a family name outweighs PANOSE bytes copied from another family.
+TEST(DebianFonts, CategoryFollowsWhatTheFaceSaysOfItself) {
+    using C = db::FontCategory;
+    const std::pair<const char*, C> cases[] = {
+        {"/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", C::Serif},          // PANOSE Cove
+        {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", C::Serif}, // a Naskh, by its description
+        {"/usr/share/fonts/truetype/noto/NotoSerifKhojki-Regular.ttf", C::Serif},    // PANOSE says sans
+        {"/usr/share/fonts/truetype/noto/NotoSansMedefaidrin-Regular.ttf", C::SansSerif},  // PANOSE says Cove
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", C::Serif},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", C::SansSerif},
+        {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", C::SansSerif},
+        {"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", C::SansSerif},  // nothing says
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", C::Monospace},
+    };
+    int checked = 0;
+    for (const auto& [path, category] : cases) {
+        if (!std::filesystem::exists(path)) continue;
+        SCOPED_TRACE(path);
+        auto records = parse_font_bytes(read_file(path), path);
+        ASSERT_TRUE(records.ok()) << records.error().display();
+        const auto& r = records->front();
+        EXPECT_EQ(r.category, category);
+        if (category != C::Monospace) EXPECT_EQ(r.is_serif, category == C::Serif);
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "no Debian test fonts installed";
+}
+
 }  // namespace
 }  // namespace zelk::index

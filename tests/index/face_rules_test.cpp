@@ -111,7 +111,7 @@ TEST(FaceRules, PanoseAndPitchGiveTheCategory) {
     };
     using C = db::FontCategory;
     const Case cases[] = {
-        {2, 2, false, C::SansSerif, false},   {2, 3, false, C::Serif, true},      {2, 14, false, C::Serif, true},
+        {2, 2, false, C::Serif, true},        {2, 3, false, C::Serif, true},      {2, 14, false, C::Serif, true},
         {2, 11, false, C::SansSerif, false},  {2, 0, false, C::SansSerif, false}, {2, 255, false, C::Serif, true},
         {3, 5, false, C::Handwriting, true},  {4, 11, false, C::Display, false},  {5, 5, false, C::Display, true},
         {2, 5, true, C::Monospace, true},     {4, 5, true, C::Monospace, true},   {0, 13, false, C::SansSerif, false},

@@ -24,8 +24,11 @@ TEST(FeatureNames, SortedWithoutRepeatsKeepingBothTables) {
 
 TEST(FeatureNames, DisplayNames) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"ss07", "Stylistic Set 7"},      {"ss20", "Stylistic Set 20"},    {"ss21", "Unknown feature"},
-        {"SS01", "Unknown feature"},      {"cv10", "Character Variant 10"}, {"cv11", "Unknown feature"},
+        {"ss01", "Stylistic Set 1"},      {"ss07", "Stylistic Set 7"},     {"ss20", "Stylistic Set 20"},
+        {"ss21", "Unknown feature"},      {"ss00", "Unknown feature"},     {"SS01", "Unknown feature"},
+        {"cv01", "Character Variant 1"},  {"cv10", "Character Variant 10"}, {"cv11", "Character Variant 11"},
+        {"cv99", "Character Variant 99"}, {"cv00", "Unknown feature"},     {"cv1", "Unknown feature"},
+        {"cv1a", "Unknown feature"},      {"cv100", "Unknown feature"},    {"CV11", "Unknown feature"},
         {"mgrk", "Mathematical Greek"},   {"mlig", "Mathematical Greek"},  {"onum", "Unknown feature"},
         {"ccmp", "Glyph Composition / Decomposition"}, {"zero", "Slashed Zero"}, {"aalt", "Access All Alternates"},
         {"c2sc", "Capitals to Small Capitals"}, {"fin2", "Terminal Forms #2"},

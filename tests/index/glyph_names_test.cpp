@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "index/font_file.h"
 #include "index/font_patch.h"
 #include "support/process.h"
+#include "support/text_scan.h"
 
 namespace zelk::index {
 namespace {
@@ -40,7 +40,11 @@ TEST(GlyphNames, AgreeWithFontToolsOnPostAndCffFonts) {
         std::string(ZELK_TEST_FIXTURES) + "/fonts/static.ttf",
     };
     // fontTools invents names for unnamed glyphs and renames duplicates; those are not read.
-    const std::regex invented(R"(glyph\d{5}|.*#\d+)");
+    auto invented = [](const std::string& name) {
+        auto hash = name.rfind('#');
+        return (name.size() == 10 && name.starts_with("glyph") && test::all_digits(name.substr(5))) ||
+               (hash != std::string::npos && test::all_digits(name.substr(hash + 1)));
+    };
     for (const auto& path : fonts) {
         auto bytes = read_file_bytes(path);
         ASSERT_TRUE(bytes.ok()) << path;
@@ -49,7 +53,7 @@ TEST(GlyphNames, AgreeWithFontToolsOnPostAndCffFonts) {
         ASSERT_FALSE(expected.empty()) << path;
         std::size_t compared = 0;
         for (std::uint32_t gid = 0; gid < expected.size(); ++gid) {
-            if (std::regex_match(expected[gid], invented)) continue;
+            if (invented(expected[gid])) continue;
             ++compared;
             EXPECT_EQ(names.name(gid, GlyphNameBound::FontGlyphCount), expected[gid].substr(0, 63))
                 << path << " gid " << gid;

@@ -6,9 +6,9 @@
 #include <openssl/sha.h>
 
 #include <map>
-#include <regex>
 
 #include "shell/embedded_assets.h"
+#include "support/text_scan.h"
 
 namespace zelk::shell {
 namespace {
@@ -140,12 +140,11 @@ TEST(EmbeddedAssets, IndexAndItsInlineScriptHash) {
     const auto& table = embedded_assets();
     auto index = table.get("/index.html");
     ASSERT_TRUE(index);
-    std::smatch m;
-    std::regex inline_script(R"(<script>([\s\S]*?)</script>)");
-    ASSERT_TRUE(std::regex_search(*index, m, inline_script));
+    auto inline_script = test::between(*index, "<script>", "</script>");
+    ASSERT_TRUE(inline_script);
     auto sources = table.hash_sources("/index.html");
     ASSERT_FALSE(sources.empty());
-    EXPECT_EQ(sources.front().source, sha256_source(m[1].str()));
+    EXPECT_EQ(sources.front().source, sha256_source(*inline_script));
     for (const auto& s : sources) EXPECT_EQ(s.source.size(), 53u) << s.source;
 
     size_t scripts = 0;

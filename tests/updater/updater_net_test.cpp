@@ -66,6 +66,8 @@ TEST(UpdateCheck, AnswersPerManifest) {
         {"redirect to http", {.path = "/api/moved.json", .status = 302, .redirect = "http://" + kHost + "/api/same.json"},
          "error: update check failed: refused http://" + kHost + "/api/same.json: only https is allowed"},
         {"https redirect followed", {.path = "/api/hop.json", .status = 301, .redirect = "/api/same.json"}, "null"},
+        {"redirect loop", {.path = "/api/loop.json", .status = 302, .redirect = "/api/loop.json"},
+         "error: update check failed: too many redirects (more than 10) from " + url("/api/loop.json")},
         {"malformed JSON", {.path = "/api/broken.json", .body = "{\"version\": \"1.2.0\","},
          "error: malformed update manifest: "},
         {"not a version", {.path = "/api/badversion.json", .body = manifest("1.2").dump()},

@@ -59,11 +59,10 @@ export function catalogPreviewCssUrl(entry: Pick<MarketplaceEntry, 'source' | 'i
   }
 }
 
+// The css2 API knows a family only by its name as the catalogue writes it, capitals and all.
 export function googleFontsCssUrl(family: string, weights: readonly number[] = [400]): string | null {
-  const trimmed = family.trim();
-  if (!trimmed) return null;
-  const name = trimmed
-    .replace(/(^|[^A-Za-z0-9_])([a-z])/g, (_, before: string, letter: string) => before + letter.toUpperCase())
-    .replace(/\s+/g, '+');
+  const words = family.trim().split(/\s+/).filter(Boolean);
+  if (words.length === 0) return null;
+  const name = words.map(encodeURIComponent).join('+');
   return `${GOOGLE_FONTS_CSS}/css2?family=${name}:wght@${weightList(weights)}&display=swap`;
 }

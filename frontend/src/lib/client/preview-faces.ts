@@ -1,6 +1,7 @@
 // Makes any catalog font usable as a CSS family. Faces live as rules of one shared style
 // sheet; only the most recently requested ones are kept, so long scrolls hold a bounded
 // number of font files.
+import { cssString } from './css-string';
 import { toAssetUrl } from './invoke';
 
 export const PREVIEW_FACE_CAPACITY = 192;
@@ -15,8 +16,6 @@ export interface RuleSheet {
 export function previewFamilyName(id: string): string {
   return `zelk-${id.replace(/[^A-Za-z0-9_-]/g, '-')}`;
 }
-
-const cssString = (text: string) => `"${text.replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ')}"`;
 
 export class PreviewFaceRegistry {
   readonly #faces = new Map<string, { family: string; sheetIndex: number }>();

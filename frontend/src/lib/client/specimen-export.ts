@@ -4,6 +4,7 @@
 // An SVG image is a document of its own: it sees neither the page's style sheets nor its
 // @font-face rules, and it may load nothing from outside. So the copy of the node carries its
 // computed styles inline, and every face its text uses travels inside it as a data URL.
+import { cssString } from './css-string';
 import { invokeCommand, isNativeApp } from './invoke';
 import { downloadBlob, savePath } from './platform';
 import { ownFamilyOf } from './preview-faces';
@@ -228,8 +229,6 @@ function familyTokens(value: string): { raw: string; name: string }[] {
 }
 
 export const familyList = (value: string) => familyTokens(value).map((t) => t.name);
-
-const cssString = (text: string) => `"${text.replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ')}"`;
 
 // A saved SVG names each preview face's real family after it, for viewers that drop data URLs.
 function withOwnFamilies(value: string): string {

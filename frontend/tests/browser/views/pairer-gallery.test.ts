@@ -44,6 +44,10 @@ describe('pairing gallery', () => {
     expect(await counter()).toBe('2/30 installed');
     const all = await sheets();
     expect(all).toContain('https://fonts.googleapis.com/css2?family=Cabin:wght@400&display=swap');
+    // Each family as the catalogue names it: the stylesheet service knows no "Ibm Plex Sans".
+    for (const family of ['IBM+Plex+Sans', 'JetBrains+Mono', 'DM+Serif+Display']) {
+      expect(all).toContain(`https://fonts.googleapis.com/css2?family=${family}:wght@400&display=swap`);
+    }
     expect(all).not.toContain('https://fonts.googleapis.com/css2?family=Jost:wght@400&display=swap');
     expect(new Set(all).size).toBe(all.length);
 
@@ -80,10 +84,10 @@ describe('pairing gallery', () => {
     expect(kinds.slice().sort()).toEqual(['error', 'success', 'warning']);
   });
 
-  it('"The British" installs "cabin" then "libre caslon text", one after the other', async () => {
+  it('"The British" installs "Cabin" then "Libre Caslon Text", one after the other', async () => {
     let installed: string[] = [];
     await openGallery([], {
-      marketplace_search: (a: Args) => [entryOf(a.query === 'cabin' ? 'Cabin' : 'Libre Caslon Text')],
+      marketplace_search: (a: Args) => [entryOf(a.query === 'Cabin' ? 'Cabin' : 'Libre Caslon Text')],
       marketplace_install: (a: Args) => {
         installed.push(a.family as string);
         return { kind: 'installed', count: 1 };
@@ -96,12 +100,12 @@ describe('pairing gallery', () => {
     await first.called;
     expect(await british.locator('[data-gallery-install]').isDisabled()).toBe(true);
     expect(await british.locator('[data-gallery-install]').textContent()).toContain('Installing…');
-    expect(bridge().callsOf('marketplace_search').map((a) => a.query)).toEqual(['cabin']);
+    expect(bridge().callsOf('marketplace_search').map((a) => a.query)).toEqual(['Cabin']);
     first.resolve({ kind: 'installed', count: 1 });
     await expect.poll(() => toastTexts(session!), slow).toContain('Installed 2 fonts Added to your vault · “The British” may now be ready.');
     expect(bridge().callsOf('marketplace_search')).toEqual([
-      { query: 'cabin', freeOnly: true, limit: 200 },
-      { query: 'libre caslon text', freeOnly: true, limit: 200 }
+      { query: 'Cabin', freeOnly: true, limit: 200 },
+      { query: 'Libre Caslon Text', freeOnly: true, limit: 200 }
     ]);
     expect(installed).toEqual(['Libre Caslon Text']);
     expect(bridge().callsOf('scan_library')).toHaveLength(2);

@@ -104,9 +104,13 @@ describe('preview style-sheet URLs', () => {
     expect(market.catalogPreviewCssUrl({ ...entry, weights: [...entry.weights] })).toBe(url));
 
   it.each([
-    ['  playfair   display ', undefined, 'https://fonts.googleapis.com/css2?family=Playfair+Display:wght@400&display=swap'],
-    ['ibm plex-sans', [600, 300, 300], 'https://fonts.googleapis.com/css2?family=Ibm+Plex-Sans:wght@300;600&display=swap'],
-    ['my_font 2x', [], 'https://fonts.googleapis.com/css2?family=My_font+2x:wght@400&display=swap'],
+    ['  Playfair   Display ', undefined, 'https://fonts.googleapis.com/css2?family=Playfair+Display:wght@400&display=swap'],
+    // Named as the catalogue names them: the API finds no "Ibm Plex Sans" nor "Mr De Haviland".
+    ['IBM Plex Sans', [600, 300, 300], 'https://fonts.googleapis.com/css2?family=IBM+Plex+Sans:wght@300;600&display=swap'],
+    ['JetBrains Mono', [400], 'https://fonts.googleapis.com/css2?family=JetBrains+Mono:wght@400&display=swap'],
+    ['Mr de Haviland', [], 'https://fonts.googleapis.com/css2?family=Mr+de+Haviland:wght@400&display=swap'],
+    ['my_font 2x', [], 'https://fonts.googleapis.com/css2?family=my_font+2x:wght@400&display=swap'],
+    ['A&B=C #1', [], 'https://fonts.googleapis.com/css2?family=A%26B%3DC+%231:wght@400&display=swap'],
     ['   ', undefined, null]
   ])('googleFontsCssUrl %j', (family, weights, url) =>
     expect(market.googleFontsCssUrl(family, weights as number[] | undefined)).toBe(url));

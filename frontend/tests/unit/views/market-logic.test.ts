@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { MarketplaceEntry } from '$lib/client/types';
 import { collectionEntries, collectionFamilyMatches, curatedCollections } from '$lib/views/market/collections';
 import { gridWindow } from '$lib/views/grid-window';
-import { cssFamily, familyStyle, filterEntries, filterLists, sortEntries, type SortValue } from '$lib/views/market/market-logic';
+import { familyStyle, filterEntries, filterLists, sortEntries, type SortValue } from '$lib/views/market/market-logic';
 
 const entry = (family: string, more: Partial<MarketplaceEntry> = {}): MarketplaceEntry => ({
   source: 'google', id: family.toLowerCase().replace(/\s+/g, '-'), family, category: 'sans-serif', license: 'OFL',
@@ -91,16 +91,15 @@ describe('filters', () => {
 
 describe('family names in CSS', () => {
   it.each([
-    ['Inter', "'Inter'"],
-    ["Bob's Sans", "'Bob\\'s Sans'"],
-    ["x', serif; color: red; x: '", "'x\\', serif; color: red; x: \\''"],
-    ['back\\slash', "'back\\\\slash'"],
-    ['two\nlines', "'two lines'"]
-  ])('%j', (family, css) => expect(cssFamily(family)).toBe(css));
+    ['Inter', 400, 'font-family: "Inter", sans-serif; font-weight: 400;'],
+    ["Bob's Sans", undefined, 'font-family: "Bob\'s Sans", sans-serif;'],
+    ['x", serif; color: red; x: "', undefined, 'font-family: "x\\", serif; color: red; x: \\"", sans-serif;'],
+    ['two\nlines', undefined, 'font-family: "two\\a lines", sans-serif;']
+  ])('%j', (family, weight, css) => expect(familyStyle(family, weight)).toBe(css));
 
-  it('a quote cannot end the declaration early', () => {
+  it.each(["O'Neil Sans", 'O"Neil Sans'])('a quote cannot end the declaration early: %j', (family) => {
     const el = document.createElement('div');
-    el.style.cssText = familyStyle("O'Neil Sans");
+    el.style.cssText = familyStyle(family);
     expect(el.style.fontFamily).toContain("Neil Sans");
     expect(el.style.getPropertyValue('color')).toBe('');
   });

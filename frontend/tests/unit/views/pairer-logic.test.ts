@@ -93,8 +93,8 @@ describe('curated pairings', () => {
 
   it('lists missing families heading first, as the names to install', () => {
     const british = CURATED_PAIRINGS.find((r) => r.id === 'gill-caslon')!;
-    expect(missingFamilies(familyIndex([]), british)).toEqual(['cabin', 'libre caslon text']);
-    expect(missingFamilies(familyIndex([font('Cabin')]), british)).toEqual(['libre caslon text']);
+    expect(missingFamilies(familyIndex([]), british)).toEqual(['Cabin', 'Libre Caslon Text']);
+    expect(missingFamilies(familyIndex([font('cabin')]), british)).toEqual(['Libre Caslon Text']);
   });
 
   it('"classic" with "niche" is exactly the two open classics', () => {

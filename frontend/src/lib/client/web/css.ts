@@ -1,10 +1,6 @@
 // @font-face text for catalogue fonts. Family names come from outside, so they are escaped.
+import { cssString } from '../css-string';
 import type { FontRecord } from '../types';
-
-// A CSS string literal: backslashes, quotes and line breaks cannot end or bend it.
-export function cssString(value: string): string {
-  return `"${value.replace(/[\\"]/g, (c) => `\\${c}`).replace(/[\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `)}"`;
-}
 
 export const SUBSET_RANGES: Record<string, string> = {
   latin:

@@ -4,3 +4,5 @@ export const FONT_CDN = 'https://cdn.jsdelivr.net';
 export const OFL_URL = 'https://openfontlicense.org';
 export const IDENTIFY_API = 'https://api.whatfontis.com';
 export const IDENTIFY_SERVICE = 'WhatFontIs';
+// The service's short name: the desktop's prefix of a failed identification too.
+export const IDENTIFY_SERVICE_ID = 'whatfontis';

@@ -1,7 +1,7 @@
 // Font identification from a screenshot through the user's own service key.
 import type { FontIdMatch } from '../types';
 import type { Fetcher } from './catalogue-index';
-import { IDENTIFY_API, IDENTIFY_SERVICE } from './hosts';
+import { IDENTIFY_API, IDENTIFY_SERVICE, IDENTIFY_SERVICE_ID } from './hosts';
 import { redactKey } from './secret';
 
 const firstOf = <T>(obj: Record<string, unknown>, keys: string[], kind: string): T | undefined =>
@@ -25,7 +25,7 @@ export async function identifyFont(
     body = await response.json();
   } catch (err) {
     const text = err instanceof Error ? err.message : String(err);
-    throw new Error(redactKey(`${IDENTIFY_SERVICE} request failed: ${text}`, apiKey));
+    throw new Error(redactKey(`${IDENTIFY_SERVICE_ID} request failed: ${text}`, apiKey));
   }
   const obj = (body ?? {}) as Record<string, unknown>;
   const list = Array.isArray(obj.matches) ? obj.matches : Array.isArray(obj.results) ? obj.results : [];

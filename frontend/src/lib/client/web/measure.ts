@@ -2,7 +2,7 @@
 // of its own and drawn at 1000 px on a tiny canvas, whose text metrics give the heights in em.
 import type { FontRecord } from '../types';
 import { representatives } from './analysis';
-import { cssString } from './css';
+import { cssString } from '../css-string';
 import { seededOrder } from './seeded';
 
 export interface Metrics {

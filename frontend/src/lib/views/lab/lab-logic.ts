@@ -134,6 +134,3 @@ export const enabledFeatures = (values: Record<string, number>): [string, number
 export const distinctGids = (runs: readonly { glyphs: readonly { gid: number }[] }[]) => [
   ...new Set(runs.flatMap((r) => r.glyphs.map((g) => g.gid)))
 ];
-
-// Glyph pictures (ink on a clear ground) turn light on dark surfaces, keeping their hues.
-export const GLYPH_INK = 'dark:invert dark:hue-rotate-180';

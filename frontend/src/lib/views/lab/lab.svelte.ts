@@ -7,7 +7,7 @@ import { RequestCounter } from '$lib/client/request-counter';
 import type { FontRecord, GlyphRow, NamedInstance } from '$lib/client/types';
 import { readFlag, writeFlag } from '$lib/shell/local-flags';
 import { defaultVariations } from '../studio/studio-logic';
-import { withoutWhite } from './glyph-ink';
+import { withoutWhite } from '../glyph-ink';
 import {
   GLYPH_IMAGE_PX,
   LAB_FONT_LIMIT,

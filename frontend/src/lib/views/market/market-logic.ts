@@ -1,4 +1,5 @@
 // The Market's client-side filters and sorts, its source tables and the keys of its entries.
+import { cssString } from '$lib/client/css-string';
 import type { MarketplaceEntry } from '$lib/client/types';
 
 export const PAGE_SIZE = 300;
@@ -91,8 +92,7 @@ export function filterLists(entries: readonly MarketplaceEntry[]) {
 }
 
 // Family names come from outside: written into CSS only as a quoted, escaped string.
-export const cssFamily = (family: string) => `'${family.replace(/[\\']/g, '\\$&').replace(/[\n\r\f]/g, ' ')}'`;
 export const familyStyle = (family: string, weight?: number) =>
-  `font-family: ${cssFamily(family)}, sans-serif;${weight ? ` font-weight: ${weight};` : ''}`;
+  `font-family: ${cssString(family)}, sans-serif;${weight ? ` font-weight: ${weight};` : ''}`;
 
 export const capitalise = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);

@@ -1,4 +1,5 @@
 // Numbers, bands, sentences and clipboard texts the Pairer shows for scores and pairs.
+import { cssString } from '$lib/client/css-string';
 import type { FontRecord, PairScoreBreakdown, PairSuggestion } from '$lib/client/types';
 
 // Whole percent, halves upwards; the rounding of the product first keeps 0.285 from reading 28.
@@ -54,8 +55,8 @@ export function pairingSummary(anchor: Pick<FontRecord, 'fullName'>, suggestions
 export function pairingCss(anchorCss: string, partnerCss: string, anchorFamily: string, partnerFamily: string): string {
   return (
     `${anchorCss}\n${partnerCss}\n\n` +
-    `.heading { font-family: "${anchorFamily}", sans-serif; }\n` +
-    `.body { font-family: "${partnerFamily}", sans-serif; }`
+    `.heading { font-family: ${cssString(anchorFamily)}, sans-serif; }\n` +
+    `.body { font-family: ${cssString(partnerFamily)}, sans-serif; }`
   );
 }
 

@@ -1,10 +1,9 @@
 // The @font-palette-values rule that lets the specimen name a palette of its family; one
 // rule at a time, in a constructed sheet of its own.
+import { cssString } from '$lib/client/css-string';
 import { paletteRuleName } from './studio-logic';
 
 let sheet: CSSStyleSheet | null = null;
-
-const cssString = (text: string) => `"${text.replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ')}"`;
 
 export function setPaletteRule(family: string, index: number | null): void {
   if (typeof CSSStyleSheet === 'undefined' || !('adoptedStyleSheets' in document)) return;

@@ -1,5 +1,6 @@
 // The Studio's rules kept apart from its components: stored layout choices, canvas colours,
 // metric heuristics, the CSS block, the instance preset and the sweep.
+import { cssString } from '$lib/client/css-string';
 import type { ColorPalette, FontRecord, VariationAxis } from '$lib/client/types';
 
 export const TEMPLATES = [
@@ -316,7 +317,7 @@ export function cssBlock(input: CssBlockInput): string {
   if (input.featureText) lines.push(`  font-feature-settings: ${input.featureText};`);
   if (input.letterSpacing) lines.push(`  letter-spacing: ${input.letterSpacing}px;`);
   if (lines.length === 0) return `${head}/* no active variation/feature settings */`;
-  return `${head}.specimen {\n  font-family: '${input.family}', sans-serif;\n${lines.join('\n')}\n}`;
+  return `${head}.specimen {\n  font-family: ${cssString(input.family)}, sans-serif;\n${lines.join('\n')}\n}`;
 }
 
 export function instancePreset(

@@ -1,5 +1,6 @@
 // The Studio's state while the view is shown: the chosen font and its settings, the layout
 // choices kept in local storage, and the font's sample text kept in the catalog.
+import { cssString } from '$lib/client/css-string';
 import { getSampleText, setSampleText } from '$lib/client/organisation';
 import { ensurePreviewFace } from '$lib/client/preview-faces';
 import { RequestCounter } from '$lib/client/request-counter';
@@ -143,7 +144,7 @@ export class StudioState {
 
   // The declarations every specimen text element carries, in a fixed order.
   textStyle(extra = ''): string {
-    let css = `font-family: '${this.specimenFamily}'; color: ${this.colors.text};`;
+    let css = `font-family: ${cssString(this.specimenFamily)}; color: ${this.colors.text};`;
     if (this.variationText) css += ` font-variation-settings: ${this.variationText};`;
     if (this.featureText) css += ` font-feature-settings: ${this.featureText};`;
     if (this.letterSpacing) css += ` letter-spacing: ${this.letterSpacing}px;`;

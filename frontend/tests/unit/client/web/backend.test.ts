@@ -385,7 +385,7 @@ describe('identification key', () => {
 
     net.routes.identify = () => Promise.reject(new TypeError('token sk-live-123 refused'));
     const err = await failure('identify_font', { apiKey: 'sk-live-123', imageBytes });
-    expect(err.message).toBe('WhatFontIs request failed: token [redacted] refused');
+    expect(err.message).toBe('whatfontis request failed: token [redacted] refused');
     expect((await failure('identify_font', { apiKey: '', imageBytes })).message).toBe('No API key set. Add your WhatFontIs key in Settings.');
   });
 });

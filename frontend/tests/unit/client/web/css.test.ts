@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { buildRecords, webFamilies } from '$lib/client/web/catalogue';
-import { cssString, fontFaceCss, subsetFontFaceCss } from '$lib/client/web/css';
+import { fontFaceCss, subsetFontFaceCss } from '$lib/client/web/css';
 
 const record = (family: string, subsets: string[]) =>
   buildRecords(
@@ -9,15 +9,6 @@ const record = (family: string, subsets: string[]) =>
   )[0];
 
 describe('font-face text', () => {
-  it.each([
-    ['Inter', '"Inter"'],
-    ['A "quoted" name', '"A \\"quoted\\" name"'],
-    ['Back\\slash', '"Back\\\\slash"'],
-    ['Two\nlines', '"Two\\a lines"']
-  ])('quotes %j', (name, quoted) => {
-    expect(cssString(name)).toBe(quoted);
-  });
-
   it('writes the block for a font with an escaped family name', () => {
     expect(fontFaceCss(record('Evil"; } body { x: "', ['latin']))).toBe(
       [

@@ -28,9 +28,9 @@ describe('identification', () => {
   });
 
   it.each([
-    ['a bad status', () => new Response('', { status: 401 }), 'WhatFontIs request failed: the service responded with status 401'],
-    ['a failure carrying the key', () => Promise.reject(new Error('refused for sk-1')), 'WhatFontIs request failed: refused for [redacted]'],
-    ['a body that is not JSON', () => new Response('<html>'), 'WhatFontIs request failed:']
+    ['a bad status', () => new Response('', { status: 401 }), 'whatfontis request failed: the service responded with status 401'],
+    ['a failure carrying the key', () => Promise.reject(new Error('refused for sk-1')), 'whatfontis request failed: refused for [redacted]'],
+    ['a body that is not JSON', () => new Response('<html>'), 'whatfontis request failed:']
   ])('rejects %s without showing the key', async (_case, reply, message) => {
     const error = await identifyFont('sk-1', image, [], service(reply).fetcher).catch((e: Error) => e);
     expect((error as Error).message).toContain(message);

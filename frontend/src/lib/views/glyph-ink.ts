@@ -1,5 +1,8 @@
 // Native glyph pictures are ink laid over white. Taking the white back out (the inverse of
-// laying colour of some opacity over white) lets them sit on any surface, light or dark.
+// laying colour of some opacity over white) lets them sit on any surface, light or dark; shown
+// with GLYPH_INK, the ink then turns light on dark surfaces, keeping its hues.
+export const GLYPH_INK = 'dark:invert dark:hue-rotate-180';
+
 export async function withoutWhite(url: string): Promise<string> {
   try {
     const img = new Image();
