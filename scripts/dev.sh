@@ -15,8 +15,8 @@ build_tree() {
   if (($#)); then shift; fi
   local target
   for target in "$@"; do build_args+=(--target "$target"); done
-  # Test files compile in batches here: these trees are built whole, not edited file by file.
-  cmake -S "$root" -B "$dir" -G Ninja -DZELK_BATCHED_TESTS=ON "${options[@]}" >/dev/null
+  # Sources compile in batches here: these trees are built whole, not edited file by file.
+  cmake -S "$root" -B "$dir" -G Ninja -DZELK_BATCHED_BUILD=ON "${options[@]}" >/dev/null
   cmake --build "$dir" "${build_args[@]}"
 }
 

@@ -5,6 +5,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 apt_packages=(
   build-essential cmake ninja-build pkg-config git
+  # links the test programs faster than the default linker
+  lld
   libsqlite3-dev sqlite3 libfreetype-dev libharfbuzz-dev libfribidi-dev libicu-dev
   libpng-dev libssl-dev nlohmann-json3-dev libfmt-dev libspdlog-dev libcurl4-openssl-dev
   libtbb-dev libfontconfig-dev fontconfig libwebkit2gtk-4.1-dev libayatana-appindicator3-dev

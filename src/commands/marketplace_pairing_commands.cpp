@@ -6,7 +6,7 @@ namespace zelk::commands {
 namespace {
 
 template <typename T>
-Json json_array(const std::vector<T>& rows) {
+Json market_rows_json(const std::vector<T>& rows) {
     Json out = Json::array();
     for (const auto& row : rows) out.push_back(to_json(row));
     return out;
@@ -19,13 +19,13 @@ void register_marketplace_pairing_commands(Dispatcher& d) {
         auto family = c.arg<std::string>("family");
         auto limit = c.opt_arg<std::uint64_t>("limit");
         ZELK_TRY(auto rows, marketplace::pair_suggestions(family, limit, c.app().transport));
-        return json_array(rows);
+        return market_rows_json(rows);
     });
     d.add("marketplace_pairs", [](CommandContext& c) -> Result<Json> {
         auto family = c.arg<std::string>("family");
         auto limit = c.opt_arg<std::uint64_t>("limit");
         ZELK_TRY(auto rows, marketplace::library_pairs(c.db(), family, limit));
-        return json_array(rows);
+        return market_rows_json(rows);
     });
     d.add("marketplace_metric_pair", [](CommandContext& c) -> Result<Json> {
         auto source = c.arg<std::string>("source");
@@ -35,7 +35,7 @@ void register_marketplace_pairing_commands(Dispatcher& d) {
         auto limit = c.opt_arg<std::uint64_t>("limit");
         ZELK_TRY(auto rows,
                  marketplace::metric_pair(c.db(), source, id, family, contrast, limit, c.app().transport));
-        return json_array(rows);
+        return market_rows_json(rows);
     });
 }
 

@@ -32,7 +32,7 @@ namespace {
 using activation::ActivationProfile;
 using activation::ActivationScope;
 
-constexpr std::string_view kTarget = "zelk_app_lib::commands::activation";
+constexpr std::string_view kProfileLogTarget = "zelk_app_lib::commands::activation";
 
 Json to_json(const ActivationProfile& p) { return Json::parse(activation::profile_text(p)); }
 
@@ -91,7 +91,7 @@ std::vector<std::string> unload_for_profile(activation::Registry& registry, bool
         if (auto r = activation::uninstall_font(entry->font); r.ok()) {
             unloaded.push_back(id);
         } else {
-            base::log_warn(kTarget, "profile deactivate {} failed: {}", id, r.error().display());
+            base::log_warn(kProfileLogTarget, "profile deactivate {} failed: {}", id, r.error().display());
         }
     }
     return unloaded;
@@ -133,12 +133,12 @@ Result<Json> apply_activation_profile(CommandContext& c) {
             }
             auto font = activation::install_font(font_id, path, apply_scope);
             if (!font.ok()) {
-                base::log_warn(kTarget, "profile activate {} failed: {}", font_id, font.error().display());
+                base::log_warn(kProfileLogTarget, "profile activate {} failed: {}", font_id, font.error().display());
                 continue;
             }
             // A permanent load kept above is replaced, not left registered behind the new one.
             if (auto r = activation::register_activation(registry, font_id, std::move(font).value()); !r.ok()) {
-                base::log_warn(kTarget, "profile deactivate {} failed: {}", font_id, r.error().display());
+                base::log_warn(kProfileLogTarget, "profile deactivate {} failed: {}", font_id, r.error().display());
             }
             if (apply_scope != ActivationScope::Process) {
                 auto conn = db.conn();

@@ -13,7 +13,7 @@
 namespace zelk::db {
 namespace {
 
-constexpr std::string_view kLogTarget = "zelk_app_lib::db";
+constexpr std::string_view kSetupLogTarget = "zelk_app_lib::db";
 constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kLicenseTypeIndex = "idx_fonts_license_type";
 
@@ -77,7 +77,7 @@ Status create_and_migrate(Connection& conn) {
     }
     ZELK_CHECK(conn.exec(fmt::format("CREATE INDEX IF NOT EXISTS {} ON fonts(license_type)", kLicenseTypeIndex)));
     ZELK_CHECK(tx.commit());
-    if (migrated) base::log_info(kLogTarget, "migrated catalog schema to version {}", SCHEMA_VERSION);
+    if (migrated) base::log_info(kSetupLogTarget, "migrated catalog schema to version {}", SCHEMA_VERSION);
     return base::ok_status();
 }
 

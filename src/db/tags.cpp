@@ -8,7 +8,7 @@ namespace {
 constexpr const char* INSERT_LINK = "INSERT OR IGNORE INTO font_tags (font_id, tag_id) VALUES (?, ?)";
 constexpr const char* DELETE_LINK = "DELETE FROM font_tags WHERE font_id = ? AND tag_id = ?";
 
-AppError column_error(int col, const char* expected) {
+AppError tag_column_error(int col, const char* expected) {
     return AppError::database("Invalid column type at index " + std::to_string(col) + ", expected " + expected);
 }
 
@@ -50,9 +50,9 @@ Json tag_to_json(const Tag& t) {
 }
 
 Result<Tag> tag_from_row(const Statement& row) {
-    if (row.column_type(0) != SQLITE_INTEGER) return column_error(0, "integer");
+    if (row.column_type(0) != SQLITE_INTEGER) return tag_column_error(0, "integer");
     for (int col : {1, 2})
-        if (row.column_type(col) != SQLITE_TEXT) return column_error(col, "text");
+        if (row.column_type(col) != SQLITE_TEXT) return tag_column_error(col, "text");
     return Tag{row.column_int64(0), row.column_text(1), row.column_text(2)};
 }
 
@@ -90,7 +90,7 @@ Result<std::int64_t> ensure_tag(Connection& conn, std::string_view name, std::op
         st.bind_text(1, name);
         ZELK_TRY(bool row, st.step());
         if (!row) return AppError::database("Query returned no rows");
-        if (st.column_type(0) != SQLITE_INTEGER) return column_error(0, "integer");
+        if (st.column_type(0) != SQLITE_INTEGER) return tag_column_error(0, "integer");
         id = st.column_int64(0);
     }
     if (tx) ZELK_CHECK(tx->commit());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "glyph/flatten_pen.h"
 #include "index/cmap_table.h"
@@ -12,7 +13,6 @@
 namespace zelk::glyph {
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 
 float units_per_em(const index::FaceTables& face) {
@@ -53,7 +53,7 @@ void write_moved_contour(std::string& out, DrawnBox& box, const Contour& contour
         const float theta = std::atan2(next.y - p.y, next.x - p.x);
         float b = std::fmod(theta - nib.angle, kTwoPi);
         if (b < 0) b += kTwoPi;
-        const float m = std::sin(b - kPi) * (1.0f - nib.aspect) * hw;
+        const float m = std::sin(b - std::numbers::pi_v<float>) * (1.0f - nib.aspect) * hw;
         const Point moved{p.x - std::sin(theta) * m, p.y + std::cos(theta) * m};
         if (j > 0) out += "L ";
         write_point(out, moved);

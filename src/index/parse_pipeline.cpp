@@ -19,7 +19,7 @@
 namespace zelk::index {
 namespace {
 
-constexpr std::string_view kTarget = "zelk_app_lib::index";
+constexpr std::string_view kPipelineLogTarget = "zelk_app_lib::index";
 // A worker's buffer keeps at most this much between files; the rare bigger file pays for its
 // own pages and gives them back at once.
 constexpr std::size_t kBufferKeptBytes = std::size_t{16} << 20;
@@ -80,7 +80,7 @@ void parse_files_in_order(const std::vector<fs::path>& paths, const FaceParser& 
                 if (parsed.ok()) {
                     records = std::move(parsed).value();
                 } else {
-                    base::log_warn(kTarget, "failed to parse {}: {}", base::lossy_utf8(paths[i].native()),
+                    base::log_warn(kPipelineLogTarget, "failed to parse {}: {}", base::lossy_utf8(paths[i].native()),
                                    parsed.error().display());
                 }
                 {

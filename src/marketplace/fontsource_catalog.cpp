@@ -12,14 +12,14 @@ namespace zelk::marketplace {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kKeys = {"id",       "family", "category", "weights", "styles",
+constexpr std::array<std::string_view, 9> kFontKeys = {"id",       "family", "category", "weights", "styles",
                                                    "variable", "type",   "license",  "defSubset"};
-constexpr db::RecordShape kShape{
-    .name = "struct FontsourceFont", .keys = kKeys, .optional_mask = 0b111000000, .min_elements = 6};
+constexpr db::RecordShape kFontShape{
+    .name = "struct FontsourceFont", .keys = kFontKeys, .optional_mask = 0b111000000, .min_elements = 6};
 
 Status read_font(db::JsonReader& r, FontsourceFont& out) {
     std::optional<std::string> type;  // checked for its type, not used
-    return r.read_record(kShape, [&](std::size_t i) -> Status {
+    return r.read_record(kFontShape, [&](std::size_t i) -> Status {
         switch (i) {
             case 0: return r.read_string(out.id);
             case 1: return r.read_string(out.family);

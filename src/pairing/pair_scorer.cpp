@@ -25,7 +25,7 @@ constexpr std::array<float, 10> kPanoseWeight = {0.18f, 0.16f, 0.11f, 0.14f, 0.0
 constexpr std::string_view kStyleWords[] = {" regular", " bold",  " italic",    " light",    " medium", " semibold",
                                             " black",   " thin",  " condensed", " expanded", " narrow"};
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp_score(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // What the target contributes to every one of its candidates, looked up once per ranking.
 struct TargetView {
@@ -83,9 +83,9 @@ float perceptual_score(std::span<const float> a, std::span<const float> b, float
         }
     }
     if (dimensions == 0) return 0.0f;
-    const float k = clamp01(contrast);
+    const float k = clamp_score(contrast);
     const float agree = agreeing ? agreement / float(agreeing) : 0.0f;
-    return clamp01(k * (difference / float(dimensions)) + (1.0f - k) * agree);
+    return clamp_score(k * (difference / float(dimensions)) + (1.0f - k) * agree);
 }
 
 float perceptual_term(const TargetView& target, const db::FontRecord& candidate, float contrast) {
@@ -140,7 +140,7 @@ PairSuggestion score(const TargetView& view, const db::FontRecord& c, float cont
 
     // Signed: the classes are unsigned 16-bit and a heavier candidate must not wrap.
     const int weight_gap = std::abs(int(t.weight_class) - int(c.weight_class));
-    b.weight_contrast = clamp01(float(weight_gap - 100) / 400.0f);
+    b.weight_contrast = clamp_score(float(weight_gap - 100) / 400.0f);
     if (b.weight_contrast > 0.5f) reasons.emplace_back("good weight contrast");
 
     b.panose_sim = panose_similarity(t, c);
@@ -154,7 +154,7 @@ PairSuggestion score(const TargetView& view, const db::FontRecord& c, float cont
 
     b.coverage_score = share_a_script(t, c) ? 1.0f : 0.0f;
 
-    const float base = b.coverage_score * clamp01(0.25f * b.x_height_score + 0.2f * b.complement +
+    const float base = b.coverage_score * clamp_score(0.25f * b.x_height_score + 0.2f * b.complement +
                                                   0.2f * b.superfamily_bonus + 0.15f * b.weight_contrast +
                                                   0.1f * b.panose_sim + 0.1f * b.cooccur_boost - b.penalty);
 

@@ -12,25 +12,25 @@
 namespace zelk::platform {
 namespace {
 
-const char* env(const char* name) {
+const char* non_empty_env(const char* name) {
     const char* v = std::getenv(name);
     return (v && *v) ? v : nullptr;
 }
 
 fs::path home_or_temp() {
-    if (const char* home = env("HOME")) return home;
+    if (const char* home = non_empty_env("HOME")) return home;
     return fs::temp_directory_path() / ("zelk-home-" + std::to_string(getuid()));
 }
 
 fs::path xdg_dir(const char* var, const char* home_suffix) {
-    if (const char* xdg = env(var)) return xdg;
+    if (const char* xdg = non_empty_env(var)) return xdg;
     return home_or_temp() / home_suffix;
 }
 
 }  // namespace
 
 fs::path runtime_app_dir() {
-    if (const char* runtime = env("XDG_RUNTIME_DIR")) return fs::path(runtime) / base::kIdentifier;
+    if (const char* runtime = non_empty_env("XDG_RUNTIME_DIR")) return fs::path(runtime) / base::kIdentifier;
     return fs::temp_directory_path() / (std::string(base::kIdentifier) + "-" + std::to_string(getuid()));
 }
 
