@@ -105,9 +105,7 @@ Status setup_app(commands::AppState& state, const std::function<Status()>& insta
         }
     }
     pairing::fontjoy::load_cold_start(state.app.resources_dir, *state.db);
-    const auto onnx_runtime = pairing::onnx::load_runtime_or_log(pairing::onnx::executable_dir());
-    pairing::neural::load_embedding_model(state.app.resources_dir, onnx_runtime);
-    pairing::mood_model::load_mood_model(state.app.resources_dir, onnx_runtime);
+    pairing::load_models(state.app.resources_dir, pairing::onnx::executable_dir());
     pairing::cooccur_embed::rebuild_spectral_embedding();
     start_sync_watcher(state);
     return base::ok_status();

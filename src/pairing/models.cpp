@@ -31,6 +31,9 @@ Guarded<std::uint64_t> embedding_height;
 Guarded<std::uint64_t> embedding_width;
 Guarded<std::uint64_t> embedding_dim;
 
+constexpr const char* kEmbeddingFile = "font-embedding.onnx";
+constexpr const char* kMoodFile = "mood-mlp.onnx";
+
 // Whether the file's metadata can be read.
 bool file_exists(const std::filesystem::path& path) {
     std::error_code ec;
@@ -59,7 +62,7 @@ namespace neural {
 void load_embedding_model(const std::filesystem::path& resources_dir,
                           const std::shared_ptr<const onnx::Runtime>& runtime) {
     if (resources_dir.empty()) return;
-    const auto path = resources_dir / "font-embedding.onnx";
+    const auto path = resources_dir / kEmbeddingFile;
     if (!file_exists(path)) {
         base::log_debug(base::kAppTarget, "no font-embedding.onnx bundled; pairing uses Fontjoy/handcrafted fallback");
         return;
@@ -108,7 +111,7 @@ MoodSlot& mood_slot() {
 
 void load_mood_model(const std::filesystem::path& resources_dir, const std::shared_ptr<const onnx::Runtime>& runtime) {
     if (resources_dir.empty() || !runtime) return;
-    const auto path = resources_dir / "mood-mlp.onnx";
+    const auto path = resources_dir / kMoodFile;
     if (!file_exists(path)) return;
     auto session = onnx::open_session(runtime, path,
                                       {"mood session builder failed", "mood opt level failed", "mood threads failed",
@@ -126,4 +129,13 @@ void load_mood_model(const std::filesystem::path& resources_dir, const std::shar
 }
 
 }  // namespace mood_model
+
+void load_models(const std::filesystem::path& resources_dir, const std::filesystem::path& runtime_dir) {
+    const bool wanted =
+        !resources_dir.empty() && (file_exists(resources_dir / kEmbeddingFile) || file_exists(resources_dir / kMoodFile));
+    const auto runtime = wanted ? onnx::load_runtime_or_log(runtime_dir) : nullptr;
+    neural::load_embedding_model(resources_dir, runtime);
+    mood_model::load_mood_model(resources_dir, runtime);
+}
+
 }  // namespace zelk::pairing

@@ -34,4 +34,8 @@ MoodSlot& mood_slot();
 void load_mood_model(const std::filesystem::path& resources_dir, const std::shared_ptr<const onnx::Runtime>& runtime);
 }  // namespace mood_model
 
+// Both models from `resources_dir`, run by the runtime in `runtime_dir`. The runtime is a large
+// library whose load holds up start-up, so it is looked for only when a model file is there.
+void load_models(const std::filesystem::path& resources_dir, const std::filesystem::path& runtime_dir);
+
 }  // namespace zelk::pairing

@@ -62,6 +62,21 @@ TEST(ModelLoading, RuntimeMissingFromItsFolderLogsOneInfoLine) {
     EXPECT_FALSE(mood_model::mood_slot().session.has_value());
 }
 
+TEST(ModelLoading, RuntimeIsLookedForOnlyWhenAModelFileIsThere) {
+    TempDir resources, empty;
+    {
+        LogCapture log;
+        load_models(resources.path(), empty.path());
+        EXPECT_EQ(count_of(log.text(), onnx::kRuntimeFileName), 0) << log.text();
+    }
+    ASSERT_TRUE(test::make_onnx_model(resources / "mood-mlp.onnx", "fixed", 5, {0.5f}));
+    LogCapture log;
+    load_models(resources.path(), empty.path());
+    EXPECT_EQ(count_of(log.text(), (empty.path() / onnx::kRuntimeFileName).string() + ": no such file"), 1) << log.text();
+    std::lock_guard lock(mood_model::mood_slot().mutex);
+    EXPECT_FALSE(mood_model::mood_slot().session.has_value());
+}
+
 // The slots live for the process: the loads that fill them come after the cases that need them empty.
 TEST(ModelLoading, EmbeddingModelLogsItsShapeAndFillsTheSlot) {
     TempDir resources;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -34,11 +35,14 @@ inline std::map<std::string, std::string> private_app_env(const std::filesystem:
 
 // Polls a page script until it returns something other than null, for a bounded while.
 inline Json wait_for_script(WebDriverSession& wd, const std::string& script) {
+    Json v;
     for (int i = 0; i < 300; ++i) {
-        Json v = wd.execute(script);
+        v = wd.execute(script);
         if (!v.is_null() && !(v.is_object() && v.contains("error"))) return v;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    // A page that stopped answering (its web process gone) would look like a condition never met.
+    if (v.is_object() && v.contains("error")) std::cerr << "the page did not answer: " << v.dump() << std::endl;
     return nullptr;
 }
 

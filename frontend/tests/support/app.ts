@@ -42,8 +42,10 @@ export async function openApp(options: AppOptions = {}): Promise<Session> {
   return session;
 }
 
-// Waits until the splash has left and the frame is idle.
+// Waits until the splash has left and the frame is idle. The splash is drawn with the frame, so
+// the frame comes first: before the page's scripts have run there is no splash to leave either.
 export async function settled(session: Session): Promise<void> {
+  await session.page.waitForSelector('[data-indicator]', { state: 'attached' });
   await session.page.waitForSelector('[data-splash]', { state: 'detached' });
   await session.page.evaluate(() => document.fonts.ready);
 }

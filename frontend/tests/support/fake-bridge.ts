@@ -90,7 +90,8 @@ function pageScript(assetPrefix: string) {
       }
     };
     Object.defineProperty(window, '__ZELK__', { value: Object.freeze({ invoke, listen, convertFileSrc }) });
-    Object.defineProperty(window, '__ZELK_EVENTS__', { value: Object.freeze({ dispatch }) });
+    const listening = (event: string) => (listeners.get(event)?.size ?? 0) > 0;
+    Object.defineProperty(window, '__ZELK_EVENTS__', { value: Object.freeze({ dispatch, listening }) });
   };
   Object.defineProperty(window, '__zelkInstallFakeBridge', { value: install });
   if (w.__zelkFakeBridgeAtStart !== false) install();
@@ -182,6 +183,15 @@ export class FakeBridge {
 
   async installLater(): Promise<void> {
     await this.#page!.evaluate(() => (window as unknown as { __zelkInstallFakeBridge(): void }).__zelkInstallFakeBridge());
+  }
+
+  // Waits until the page listens for `event`: a listener is registered over the bridge, so an
+  // event sent before that reply has come back reaches nobody.
+  async listening(event: string): Promise<void> {
+    await this.#page!.waitForFunction(
+      (e) => (window as unknown as { __ZELK_EVENTS__?: { listening(e: string): boolean } }).__ZELK_EVENTS__?.listening(e),
+      event
+    );
   }
 
   async emit(event: string, payload: unknown): Promise<void> {

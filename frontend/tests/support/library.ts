@@ -49,6 +49,24 @@ export const card = (s: Session, id: string) => s.page.locator(`[data-font-card=
 export const title = (s: Session) => s.page.locator('[data-library-title]').textContent();
 export const toastTexts = async (s: Session) =>
   (await s.page.locator('[data-sonner-toast]').allTextContents()).map((t) => t.replace(/\s+/g, ' ').trim());
+// Every toast shown from now on, in order, read whether or not it is still up: a toast leaves
+// after a few seconds, which a loaded machine can spend between two looks.
+export async function recordToasts(s: Session): Promise<() => Promise<string[]>> {
+  await s.page.evaluate(() => {
+    const shown: Element[] = [];
+    (window as unknown as { zelkToastsShown: Element[] }).zelkToastsShown = shown;
+    new MutationObserver((records) => {
+      for (const added of records.flatMap((r) => [...r.addedNodes]))
+        if (added instanceof Element)
+          for (const toast of [added, ...added.querySelectorAll('[data-sonner-toast]')])
+            if (toast.matches('[data-sonner-toast]') && !shown.includes(toast)) shown.push(toast);
+    }).observe(document.body, { childList: true, subtree: true });
+  });
+  return () =>
+    s.page.evaluate(() =>
+      (window as unknown as { zelkToastsShown: Element[] }).zelkToastsShown.map((t) => t.textContent!.replace(/\s+/g, ' ').trim())
+    );
+}
 export const rail = (s: Session) => s.page.locator('[data-collections-rail]');
 
 // The grid draws only the rows in view: scrolls the font's row in (the grid lists `list` in

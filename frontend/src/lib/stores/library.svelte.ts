@@ -12,6 +12,14 @@ export const FIRST_PAGE = 200;
 
 export type LibraryStatus = 'idle' | 'ready' | 'scanning' | 'error';
 
+interface SearchStep {
+  fonts: FontRecord[];
+  query: string;
+  category: string;
+  indices: number[];
+  matches: FontRecord[];
+}
+
 export class LibraryStore {
   allFonts = $state.raw<FontRecord[]>([]);
   searchHay = $state.raw<string[]>([]);
@@ -30,8 +38,9 @@ export class LibraryStore {
   version = $state(0);
 
   readonly #loads = new RequestCounter();
-  // The last search's matches, as positions in allFonts.
-  #matched: { fonts: FontRecord[]; query: string; category: string; indices: number[] } | null = null;
+  // The searches typed on from one another, broadest first, with their matches as positions in
+  // allFonts: typing on narrows the last one, and deleting back finds an earlier one ready.
+  #steps: SearchStep[] = [];
 
   // Overlapping loads can answer out of order; only the newest one's answer is applied.
   async loadCatalog() {
@@ -65,24 +74,34 @@ export class LibraryStore {
     const c = this.categoryFilter;
     const all = this.allFonts;
     if (!q && c === 'all') {
-      this.#matched = null;
+      this.#steps = [];
       this.fonts = all;
+      return;
+    }
+    // Whatever contains the longer text contains the shorter one, so only the matches of the
+    // nearest shorter search need looking at.
+    const steps = this.#steps;
+    while (steps.length > 0) {
+      const last = steps[steps.length - 1];
+      if (last.fonts === all && last.category === c && q.includes(last.query)) break;
+      steps.pop();
+    }
+    const broader = steps.at(-1);
+    if (broader?.query === q) {
+      this.fonts = broader.matches;
       return;
     }
     const hay = this.searchHay;
     const keep = (i: number) => (c === 'all' || all[i].category === c) && (!q || hay[i].includes(q));
-    // Typing on narrows: whatever contains the longer text contains the shorter one, so only
-    // the previous matches need looking at.
-    const previous = this.#matched;
-    const narrowing = previous !== null && previous.fonts === all && previous.category === c && q.includes(previous.query);
     const indices: number[] = [];
-    if (narrowing) {
-      for (const i of previous.indices) if (keep(i)) indices.push(i);
+    if (broader) {
+      for (const i of broader.indices) if (keep(i)) indices.push(i);
     } else {
       for (let i = 0; i < all.length; i++) if (keep(i)) indices.push(i);
     }
-    this.#matched = { fonts: all, query: q, category: c, indices };
-    this.fonts = indices.map((i) => all[i]);
+    const matches = indices.map((i) => all[i]);
+    steps.push({ fonts: all, query: q, category: c, indices, matches });
+    this.fonts = matches;
   }
 
   rebuildStats() {

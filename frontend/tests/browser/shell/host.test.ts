@@ -3,6 +3,7 @@ import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { fixtureRecords, type Session } from '../../support/browser';
 import { appBridge, openApp, settled } from '../../support/app';
+import { recordToasts } from '../../support/library';
 import { paths } from '../../support/paths';
 
 let session: Session | undefined;
@@ -12,17 +13,15 @@ afterEach(async () => {
   session = undefined;
 });
 
-// The lazy view chunks, found by the document title each view sets.
+// The lazy view chunks, found by the document title each view sets (the translations' chunk,
+// loaded at start, holds the same texts as plain strings).
 function chunkOf(title: string): string {
   const dir = path.join(paths.dist, '_app/immutable/chunks');
-  const file = readdirSync(dir).find((f) => readFileSync(path.join(dir, f), 'utf8').includes(`ZELK — ${title}`));
+  const setsTitle = new RegExp(`document\\.title\\s*=\\s*["'\`]ZELK — ${title}["'\`]`);
+  const file = readdirSync(dir).find((f) => setsTitle.test(readFileSync(path.join(dir, f), 'utf8')));
   if (!file) throw new Error(`no chunk sets the title ${title}`);
   return file;
 }
-
-// Stacked toasts behind the front one hide their text from innerText; read the content.
-const toastTexts = async (s: Session) =>
-  (await s.page.locator('[data-sonner-toast]').allTextContents()).map((t) => t.replace(/\s+/g, ' ').trim());
 
 describe('view host', () => {
   it('loads views lazily; the spinner shows only after 120 ms', async () => {
@@ -70,13 +69,15 @@ describe('toasts', () => {
   it('an opened font shows the Library and its file name', async () => {
     session = await openApp({ settings: { lastPillar: 'lab' } });
     await settled(session);
+    await session.bridge!.listening('font-open-requested');
+    const shown = await recordToasts(session);
     for (const [payload, name] of [
       ['C:\\Fonts\\Win.ttf', 'Win.ttf'],
       ['/home/u/Posix.otf', 'Posix.otf'],
       ['Bare.woff2', 'Bare.woff2']
     ]) {
       await session.bridge!.emit('font-open-requested', payload);
-      await expect.poll(() => toastTexts(session!)).toContain(`Opened font ${name}`);
+      await expect.poll(shown).toContain(`Opened font ${name}`);
     }
     // The view switch lands after the toast when the machine is busy.
     await expect.poll(() => session!.page.getAttribute('[data-view]', 'data-view')).toBe('viewer');
@@ -91,9 +92,10 @@ describe('toasts', () => {
     const families = new Set(fonts.map((f) => f.familyName)).size;
     session = await openApp({ replies: { scan_library: { total: fonts.length, added: fonts.length, updated: 0, failed } } });
     await settled(session);
+    const shown = await recordToasts(session);
     await session.page.getByText('Rescan library').click();
     await expect
-      .poll(() => toastTexts(session!))
+      .poll(shown)
       .toEqual([`Library scanned ${fonts.length} fonts indexed across ${families} families.${tail}`]);
   });
 
@@ -101,12 +103,13 @@ describe('toasts', () => {
     const bridge = appBridge().fail('scan_library', 'database error: disk full');
     session = await openApp({ bridge });
     await settled(session);
+    const shown = await recordToasts(session);
     await session.page.getByText('Rescan library').click();
     await session.page.getByRole('alert').getByText('database error: disk full').waitFor();
     await session.screenshot('scan-failed');
     await session.page.getByText('Dismiss').click();
     await session.page.waitForTimeout(300);
-    expect(await toastTexts(session)).toEqual(['Scan failed database error: disk full']);
+    expect(await shown()).toEqual(['Scan failed database error: disk full']);
     expect(await session.page.getByText('Dismiss').count()).toBe(0);
   });
 });

@@ -73,12 +73,18 @@ describe('themes', () => {
     expect(session.bridge!.callsOf('set_setting').filter((a) => (a.input as { key: string }).key === 'themeId')).toEqual([]);
   });
 
+  // Each animation's own end (delay, duration and repeats) rather than whether it runs at one
+  // moment: one begun in the frame before the look runs until the next frame, however short.
   it('reduced motion ends CSS animations at once', async () => {
     session = await openApp({ reducedMotion: 'reduce' });
     await settled(session);
-    const running = await session.page.evaluate(() =>
-      document.getAnimations().filter((a) => a instanceof CSSAnimation && a.playState === 'running').length
+    const lasting = await session.page.evaluate(() =>
+      document
+        .getAnimations()
+        .filter((a): a is CSSAnimation => a instanceof CSSAnimation)
+        .map((a) => ({ name: a.animationName, endsAfterMs: Number(a.effect!.getComputedTiming().endTime) }))
+        .filter((a) => a.endsAfterMs > 1)
     );
-    expect(running).toBe(0);
+    expect(lasting).toEqual([]);
   });
 });

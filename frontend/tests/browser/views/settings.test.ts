@@ -163,6 +163,7 @@ describe('backup and sync', () => {
     session = await openSettings();
     await expect.poll(() => calls(session!, 'list_activation_profiles').length).toBe(1);
     const fontLoads = calls(session, 'list_fonts').length;
+    await session.bridge!.listening('sync://merged');
     await session.bridge!.emit('sync://merged', { ...noCounts, samplesSet: 4 });
     await session.bridge!.emit('sync://merged', { ...noCounts, collectionsCreated: 2 });
     await toasted(session, /^Synced from another machine\s*\+2 collections$/);

@@ -4,7 +4,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { fixtureRecords, type Session } from '../../support/browser';
 import type { FakeBridge } from '../../support/fake-bridge';
 import { openHarness } from '../../support/harness';
-import { toastTexts } from '../../support/library';
+import { recordToasts, toastTexts } from '../../support/library';
 import { openStudio, openTab, pick, roundTrip, switchTo, tab } from '../../support/studio';
 
 const fonts = fixtureRecords();
@@ -256,8 +256,9 @@ describe('studio', () => {
     const wdth = variable.axes.find((a) => a.tag === 'wdth')!;
     expect(await page().locator('[data-sweep]').textContent()).toContain(`Sweep wdth (${wdth.minValue}→${wdth.maxValue})`);
     const before = bridge.callsOf('write_file').length;
+    const shown = await recordToasts(session!);
     await page().getByRole('button', { name: 'Record animation (WebM)' }).click();
-    await expect.poll(() => toastTexts(session!), { timeout: 60_000 }).toContain('Animation exported WEBM · 2.5s sweep');
+    await expect.poll(shown, { timeout: 60_000 }).toContain('Animation exported WEBM · 2.5s sweep');
     const [saved] = bridge.callsOf('write_file').slice(before);
     expect(saved.path).toBe(`/tmp/out/${variable.fullName}-sweep.webm`);
     expect((saved.data as number[]).slice(0, 4)).toEqual([0x1a, 0x45, 0xdf, 0xa3]);
@@ -268,7 +269,7 @@ describe('studio', () => {
       MediaRecorder.isTypeSupported = (type: string) => type === 'video/mp4';
     });
     await page().getByRole('button', { name: 'Record animation (WebM)' }).click();
-    await expect.poll(() => toastTexts(session!), { timeout: 60_000 }).toContain('Animation exported MP4 · 2.5s sweep');
+    await expect.poll(shown, { timeout: 60_000 }).toContain('Animation exported MP4 · 2.5s sweep');
     expect(bridge.callsOf('write_file').at(-1)!.path).toBe(`/tmp/out/${variable.fullName}-sweep.mp4`);
   });
 });

@@ -182,7 +182,13 @@ describe('library store loads and scans', () => {
       ['xast', 'serif'],
       ['', 'serif'],
       ['bold', 'all'],
-      ['bold i', 'all']
+      ['bold i', 'all'],
+      ['bold it', 'all'],
+      ['bold', 'all'],
+      ['bo', 'all'],
+      ['bold it', 'all'],
+      ['bold it', 'serif'],
+      ['bold', 'all']
     ];
     for (const [query, category] of steps) {
       store.query = query;

@@ -17,6 +17,9 @@ export interface SweepVideo {
   extension: 'webm' | 'mp4';
 }
 
+// How long the recording waits at its end for the encoder's first data.
+const ENCODER_WAIT_MS = 20_000;
+
 const nextFrame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
 
 // null when the browser records none of the container types.
@@ -44,8 +47,12 @@ export async function recordSweep(input: SweepInput): Promise<SweepVideo | null>
   const stream = canvas.captureStream(SWEEP_FPS);
   const recorder = new MediaRecorder(stream, { mimeType: type, videoBitsPerSecond: SWEEP_BITS_PER_SECOND });
   const chunks: Blob[] = [];
+  let firstData!: () => void;
+  const encoded = new Promise<void>((resolve) => (firstData = resolve));
   recorder.ondataavailable = (e) => {
-    if (e.data.size > 0) chunks.push(e.data);
+    if (e.data.size === 0) return;
+    chunks.push(e.data);
+    firstData();
   };
   const stopped = new Promise<void>((resolve) => (recorder.onstop = () => resolve()));
   recorder.start(100);
@@ -71,6 +78,9 @@ export async function recordSweep(input: SweepInput): Promise<SweepVideo | null>
     // The last frame is shown for a moment before the video ends.
     await nextFrame();
     await nextFrame();
+    // The encoder runs beside the rendering and a busy machine starves it: stopping before it
+    // has handed over anything would end with no video at all. It keeps getting the last frame.
+    await Promise.race([encoded, new Promise((resolve) => setTimeout(resolve, ENCODER_WAIT_MS))]);
   } finally {
     painting = false;
     latest?.close();
