@@ -25,6 +25,17 @@ const page = () => session.page;
 // Each image request crosses the page binding on its own; a loaded machine takes a while.
 const slow = { timeout: 30_000 };
 const requestedGids = () => bridge.callsOf('render_glyph').map((a) => a.gid as number);
+// The cells within 100 px of the scrolling area, from the page's own geometry.
+const near = () =>
+  page().evaluate(() => {
+    const area = document.querySelector('[data-lab-content]')!.getBoundingClientRect();
+    return [...document.querySelectorAll<HTMLElement>('[data-gid]')]
+      .filter((c) => {
+        const r = c.getBoundingClientRect();
+        return r.bottom >= area.top - 100 && r.top <= area.bottom + 100;
+      })
+      .map((c) => Number(c.dataset.gid));
+  });
 
 describe('lab', () => {
   beforeAll(async () => {
@@ -94,17 +105,6 @@ describe('lab', () => {
     await page().locator('[data-load-more]').click();
     expect(await page().locator('[data-load-more]').textContent()).toBe('Load more (180 remaining)');
 
-    // The cells within 100 px of the scrolling area, from the page's own geometry.
-    const near = () =>
-      page().evaluate(() => {
-        const area = document.querySelector('[data-lab-content]')!.getBoundingClientRect();
-        return [...document.querySelectorAll<HTMLElement>('[data-gid]')]
-          .filter((c) => {
-            const r = c.getBoundingClientRect();
-            return r.bottom >= area.top - 100 && r.top <= area.bottom + 100;
-          })
-          .map((c) => Number(c.dataset.gid));
-      });
     const firstNear = await near();
     expect(firstNear.length).toBeLessThan(320);
     await expect.poll(() => new Set(requestedGids()), slow).toEqual(new Set(firstNear));
@@ -144,6 +144,10 @@ describe('lab', () => {
     await page().locator('[data-load-more]').click();
     expect(await page().locator('[data-gid]').count()).toBe(500);
     expect(await page().locator('[data-load-more]').count()).toBe(0);
+    // The shown cells near the view ask for their images in their own time; the count is taken
+    // once they have, so that what follows is only what the next font asks.
+    await expect.poll(async () => (await near()).filter((g) => !requestedGids().includes(g)), slow).toEqual([]);
+    await roundTrip(session);
     const calls = bridge.callsOf('render_glyph').length;
     await pickInLab(session, cubic);
     await expect.poll(() => page().locator('[data-glyph-caption]').textContent()).toBe('40 glyphs · rendered by FreeType');
