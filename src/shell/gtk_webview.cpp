@@ -271,6 +271,17 @@ GtkWidget* create_web_view(Shell& shell) {
     webkit_web_view_set_background_color(shell.view, &background);
 
     g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+    // A page whose process has ended would leave a dead window: say why, and load it again.
+    g_signal_connect(shell.view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+                         const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                                           : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                               ? "went over its memory limit"
+                                               : "was ended";
+                         base::log_error(base::kAppTarget, "the page's process {}; loading the page again", why);
+                         webkit_web_view_reload(view);
+                     }),
+                     nullptr);
     g_signal_connect(shell.view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) {
                          return static_cast<GtkWidget*>(nullptr);
                      }),
