@@ -6,6 +6,8 @@ export const LAB_FONT_LIMIT = 2000;
 export const PICKER_MATCH_LIMIT = 200;
 export const PICKER_COLLAPSED_KEY = 'zelk.lab.pickerCollapsed';
 export const UNCATEGORIZED = 'Uncategorized';
+// The group a face is listed under in a font picker: a blank family still needs a readable one.
+export const pickerFamily = (f: { familyName?: string }) => (f.familyName ?? '').trim() || UNCATEGORIZED;
 
 export const LAB_TABS = ['glyphs', 'axes', 'coverage', 'shaping', 'calligraphy'] as const;
 export type LabTab = (typeof LAB_TABS)[number];
@@ -31,7 +33,7 @@ export function labPickerGroups(fonts: readonly FontRecord[], query: string): Pi
     if (matched === PICKER_MATCH_LIMIT) break;
     if (q && !(f.fullName ?? '').toLowerCase().includes(q)) continue;
     matched++;
-    const family = (f.familyName ?? '').trim() || UNCATEGORIZED;
+    const family = pickerFamily(f);
     const list = groups.get(family);
     if (list) list.push(f);
     else groups.set(family, [f]);

@@ -1,6 +1,6 @@
 // The picker's matches: the catalogue in order, at most 200 styles, grouped by family.
 import type { FontRecord } from '$lib/client/types';
-import { UNCATEGORIZED } from '../lab/lab-logic';
+import { pickerFamily } from '../lab/lab-logic';
 
 export const PICKER_LIMIT = 200;
 
@@ -19,8 +19,7 @@ export function pickerGroups(fonts: readonly FontRecord[], hay: readonly string[
     if (category !== 'all' && f.category !== category) continue;
     if (q && !(hay[i] ?? '').includes(q)) continue;
     matched++;
-    // A face without a family name still needs a group a person can read.
-    const family = (f.familyName ?? '').trim() || UNCATEGORIZED;
+    const family = pickerFamily(f);
     const list = groups.get(family);
     if (list) list.push(f);
     else groups.set(family, [f]);
