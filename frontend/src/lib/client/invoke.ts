@@ -1,13 +1,14 @@
 // The one door to the native side: commands, events, capabilities and local font URLs. Each
 // call looks for the shell's bridge anew and otherwise goes to the in-browser back end.
 import { nativeBridge, type NativeEvent } from './bridge';
+import { takeEarlyReply } from './early';
 import { lazyModule } from './lazy';
+import * as nativeCore from './native/core';
 
 export type { NativeEvent } from './bridge';
 export { UnsupportedOnWebError, errorText } from './errors';
 export type Unlisten = () => void;
 
-const nativeCore = lazyModule(() => import('./native/core'));
 const webBackend = lazyModule(() => import('./web/backend'));
 
 export function isNativeApp(): boolean {
@@ -42,7 +43,10 @@ export function hasCapability(flag: Capability): boolean {
 // Resolves with the command's JSON reply. Native rejections are the error text as a plain
 // string; the in-browser back end rejects with error objects.
 export async function invokeCommand<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
-  if (isNativeApp()) return (await nativeCore()).invoke(command, args ?? {}) as Promise<T>;
+  if (isNativeApp()) {
+    const early = takeEarlyReply(command, args ?? {});
+    return (early ?? nativeCore.invoke(command, args ?? {})) as Promise<T>;
+  }
   return (await webBackend()).handle(command, args ?? {}) as Promise<T>;
 }
 
@@ -54,7 +58,7 @@ export async function listenEvent<T = unknown>(
   handler: (event: NativeEvent<T>) => void
 ): Promise<Unlisten> {
   const h = handler as (event: NativeEvent) => void;
-  if (isNativeApp()) return (await nativeCore()).listen(event, h);
+  if (isNativeApp()) return nativeCore.listen(event, h);
   let set = localHandlers.get(event);
   if (!set) localHandlers.set(event, (set = new Set()));
   set.add(h);
