@@ -115,12 +115,16 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(many[i], i % 2 ? Json("zelk-live-ok") : Json("Command nope_" + std::to_string(i) + " not found"));
 
-    // The document's policy carries the inline script's hash and a fresh style nonce each time.
+    // The document's policy carries its inline scripts' hashes, in their order, and a fresh style
+    // nonce each time.
     Json csp = wd->execute_async(R"JS(
         const done = arguments[0];
-        const inline = document.querySelector('body script').textContent;
-        const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(inline));
-        const hash = "'sha256-" + btoa(String.fromCharCode(...new Uint8Array(digest))) + "'";
+        const hashes = [];
+        for (const script of document.querySelectorAll('script:not([src])')) {
+          const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(script.textContent));
+          hashes.push("'sha256-" + btoa(String.fromCharCode(...new Uint8Array(digest))) + "'");
+        }
+        const hash = hashes.join(' ');
         const a = (await fetch('/index.html')).headers.get('content-security-policy');
         const b = (await fetch('/')).headers.get('content-security-policy');
         done({ hash, a, b });
@@ -129,6 +133,7 @@ TEST(ShellEndToEnd, DrivesTheRealWindow) {
     const std::string a = csp.value("a", ""), b = csp.value("b", ""), hash = csp.value("hash", "");
     auto script_src = a.substr(a.find("script-src"));
     script_src = script_src.substr(0, script_src.find(';'));
+    EXPECT_FALSE(hash.empty());
     EXPECT_TRUE(script_src.starts_with("script-src 'self' " + hash)) << script_src;
     auto nonce_of = [](const std::string& policy) {
         auto p = policy.find("'nonce-");
