@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { AURORA_REST_MS, restAuroraWhileBusy } from '$lib/shell/aurora-motion';
+import { AURORA_IDLE_MS, AURORA_REST_MS, watchAuroraMotion } from '$lib/shell/aurora-motion';
 
 let stop: (() => void) | undefined;
 let hidden = false;
@@ -7,12 +7,14 @@ const root = document.documentElement;
 const paused = () => root.classList.contains('aurora-paused');
 const resting = () => root.classList.contains('aurora-resting');
 const key = () => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }));
+const move = () => document.body.dispatchEvent(new PointerEvent('pointermove', { bubbles: true }));
+const windowEvent = (type: 'blur' | 'focus') => window.dispatchEvent(new FocusEvent(type));
 
 beforeEach(() => {
   vi.useFakeTimers();
   hidden = false;
   Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-  stop = restAuroraWhileBusy(root);
+  stop = watchAuroraMotion(root);
 });
 afterEach(() => {
   stop?.();
@@ -60,6 +62,50 @@ it('marks the hidden window paused exactly while it is hidden, whatever the inpu
   expect(paused()).toBe(false);
 });
 
+it.each([
+  ['a pointer move', move],
+  ['a key', key]
+])('stops after the idle time without input and drifts again on %s', (_what, input) => {
+  vi.advanceTimersByTime(AURORA_IDLE_MS - 1);
+  expect(paused()).toBe(false);
+  vi.advanceTimersByTime(1);
+  expect(paused()).toBe(true);
+  input();
+  expect(paused()).toBe(false);
+  vi.advanceTimersByTime(AURORA_IDLE_MS);
+  expect(paused()).toBe(true);
+});
+
+it('counts the idle time from the last pointer move, which does not rest it', () => {
+  vi.advanceTimersByTime(AURORA_IDLE_MS - 100);
+  move();
+  expect(resting()).toBe(false);
+  vi.advanceTimersByTime(AURORA_IDLE_MS - 1);
+  expect(paused()).toBe(false);
+  vi.advanceTimersByTime(1);
+  expect(paused()).toBe(true);
+});
+
+it('stops while another window has the focus, and drifts again once this one has it', () => {
+  windowEvent('blur');
+  expect(paused()).toBe(true);
+  move();
+  expect(paused()).toBe(true);
+  vi.advanceTimersByTime(AURORA_IDLE_MS - 1);
+  windowEvent('focus');
+  expect(paused()).toBe(false);
+  // Coming back counts as input: the idle time starts again.
+  vi.advanceTimersByTime(AURORA_IDLE_MS - 1);
+  expect(paused()).toBe(false);
+});
+
+it('stays stopped while hidden even if the window has the focus', () => {
+  hidden = true;
+  document.dispatchEvent(new Event('visibilitychange'));
+  windowEvent('focus');
+  expect(paused()).toBe(true);
+});
+
 it('lets go of the document when stopped', () => {
   key();
   stop?.();
@@ -67,4 +113,7 @@ it('lets go of the document when stopped', () => {
   expect(resting()).toBe(false);
   key();
   expect(resting()).toBe(false);
+  windowEvent('blur');
+  vi.advanceTimersByTime(AURORA_IDLE_MS);
+  expect(paused()).toBe(false);
 });
