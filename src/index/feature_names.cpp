@@ -32,6 +32,7 @@ constexpr std::pair<std::string_view, std::string_view> kNames[] = {
     {"cjct", "Conjuncts"},
     {"clig", "Contextual Ligatures"},
     {"cpct", "Centered CJK Punctuation"},
+    {"cpsp", "Capital Spacing"},
     {"cswh", "Contextual Swash"},
     {"curs", "Cursive Positioning"},
     {"dist", "Distances"},
@@ -46,8 +47,10 @@ constexpr std::pair<std::string_view, std::string_view> kNames[] = {
     {"fina", "Terminal Forms"},
     {"frac", "Fractions"},
     {"frtr", "Conjuncts (Reph ordering)"},
+    {"fwid", "Full Widths"},
     {"half", "Half Forms"},
     {"haln", "Halant Forms"},
+    {"hwid", "Half Widths"},
     {"init", "Initial Forms"},
     {"isol", "Isolated Forms"},
     {"jalt", "Justification Alternates"},
@@ -68,6 +71,7 @@ constexpr std::pair<std::string_view, std::string_view> kNames[] = {
     {"mset", "Mark Positioning via Substitution"},
     {"nukt", "Nukta Forms"},
     {"numr", "Numerators"},
+    {"onum", "Oldstyle Figures"},
     {"ordn", "Ordinals"},
     {"pcap", "Petite Capitals"},
     {"pnum", "Proportional Figures"},
@@ -112,7 +116,7 @@ constexpr std::pair<std::string_view, std::string_view> kNames[] = {
     {"vrtr", "Vertical Alternates for Rotation"},
     {"zero", "Slashed Zero"},
 };
-static_assert(std::size(kNames) == 97);
+static_assert(std::size(kNames) == 101);
 static_assert(std::is_sorted(std::begin(kNames), std::end(kNames)), "lookup needs tag order");
 
 // Numbered features: a prefix and two decimal digits from 01 up to the last number, named

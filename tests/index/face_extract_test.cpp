@@ -127,7 +127,7 @@ TEST(FaceExtract, VariableFontAxesAndInstances) {
     EXPECT_TRUE(f.swashes && f.old_style_figures);
     EXPECT_EQ(f.stylistic_sets, std::vector<std::uint32_t>{20});
     EXPECT_EQ(f.all_features.front(), (db::FeatureInfo{"mark", "Mark Positioning", "GPOS"}));
-    EXPECT_EQ(f.all_features[1], (db::FeatureInfo{"onum", "Unknown feature", "GSUB"}));
+    EXPECT_EQ(f.all_features[1], (db::FeatureInfo{"onum", "Oldstyle Figures", "GSUB"}));
 }
 
 TEST(FaceExtract, FvarWithoutAxesIsStatic) {

@@ -6,6 +6,7 @@
 #include "commands/marketplace/source_files.h"
 #include "base/utf8.h"
 #include "security/guarded_fetch.h"
+#include "security/query_value.h"
 #include "security/service_hosts.h"
 
 namespace zelk::commands::marketplace {
@@ -63,10 +64,8 @@ std::vector<DownloadTarget> google_css_targets(std::string_view css, std::string
 }
 
 Result<std::vector<DownloadTarget>> google_css_file_list(std::string_view family, const security::Transport& transport) {
-    std::string query_family(family);
-    for (auto& c : query_family) c = c == ' ' ? '+' : c;
-    std::string url = security::https_origin(security::Service::GoogleFontsCss) + "/css2?family=" + query_family +
-                      ":wght@100;200;300;400;500;600;700;800;900";
+    std::string url = security::https_origin(security::Service::GoogleFontsCss) +
+                      "/css2?family=" + security::query_value(family) + ":wght@100;200;300;400;500;600;700;800;900";
     ZELK_TRY(auto body, security::guarded_fetch(url, transport));
     std::string css = base::lossy_utf8(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
     auto targets = google_css_targets(css, file_safe_family(family));

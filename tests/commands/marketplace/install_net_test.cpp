@@ -105,6 +105,30 @@ TEST(GoogleCssFileList, AsksTheStylesheetWithTheQueryFamily) {
     EXPECT_EQ(none.error().display(), "google: could not resolve any weights for Noto Sans JP");
 }
 
+TEST(GoogleCssFileList, AwkwardFamiliesReachTheStylesheetWhole) {
+    shared_rig().set({.host = kCss, .path = "/css2", .body = "@font-face { src: url(https://fonts.gstatic.com/s/n.ttf); }"});
+    struct {
+        const char* family;
+        const char* query_family;
+    } const cases[] = {
+        {"Black & White", "Black+%26+White"},
+        {"No #1", "No+%231"},
+        {"C++ Mono", "C%2B%2B+Mono"},
+        {"Gill's Hand", "Gill%27s+Hand"},
+        {"Zürich Grotesk", "Z%C3%BCrich+Grotesk"},
+        {"Noto Sans 日本", "Noto+Sans+%E6%97%A5%E6%9C%AC"},
+        {"Two  Spaces", "Two++Spaces"},
+        {"a=b;c:d?e/f%", "a%3Db%3Bc%3Ad%3Fe%2Ff%25"},
+    };
+    for (const auto& c : cases) {
+        auto targets = google_css_file_list(c.family, shared_rig().transport());
+        ASSERT_TRUE(targets.ok()) << c.family << ": " << targets.error().display();
+        EXPECT_EQ(shared_rig().stats(kCss, "/css2").last_target,
+                  std::string("/css2?family=") + c.query_family + ":wght@100;200;300;400;500;600;700;800;900")
+            << c.family;
+    }
+}
+
 TEST(DownloadFilesToDir, LoopTable) {
     shared_rig().set({.host = kFiles, .path = "/dl/a.ttf", .body = "AAAA"});
     shared_rig().set({.host = kFiles, .path = "/dl/b.ttf", .body = "BBBB"});

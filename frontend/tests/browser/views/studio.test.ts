@@ -247,7 +247,7 @@ describe('studio', () => {
     expect(preset.exportedAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     expect(bridge.callsOf('plugin:dialog|save').at(-1)).toMatchObject({ filters: [{ name: 'Specimen', extensions: ['png'] }] });
     expect(await page().locator('[data-css-block]').textContent()).toBe(
-      `@font-face {\n  font-family: '${variable.familyName}';\n}\n\n.specimen {\n  font-family: "${variable.familyName}", sans-serif;\n  font-variation-settings: 'wght' 400, 'wdth' 100;\n}`
+      `@font-face {\n  font-family: '${variable.familyName}';\n}\n\n.specimen {\n  font-family: '${variable.familyName}', sans-serif;\n  font-variation-settings: 'wght' 400, 'wdth' 100;\n}`
     );
   });
 

@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import {
   CURATED_PAIRINGS,
@@ -6,7 +7,8 @@ import {
   filterPairings,
   isReady,
   matchFamily,
-  missingFamilies
+  missingFamilies,
+  substituteFamily
 } from '$lib/views/pairer/curated-pairings';
 import { matchBand, pairingCss, pairingSummary, pairText, percent, specimen } from '$lib/views/pairer/pairing-text';
 import type { PairSuggestion } from '$lib/client/types';
@@ -101,5 +103,18 @@ describe('curated pairings', () => {
     expect(filterPairings('classic', 'niche').map((r) => r.name)).toEqual(['The Bauhaus (Open)', 'The British (Open)']);
     expect(filterPairings('all', 'all')).toHaveLength(30);
     expect(filterPairings('all', 'niche')).toHaveLength(13);
+  });
+
+  it('names each family as the built-in catalogue does, so previews and installs find it', () => {
+    // The suites run from the front end's folder.
+    const source = readFileSync('../src/marketplace/google_fonts/font_list.cpp', 'utf8');
+    const catalogue = [...source.matchAll(/\{"([^"]+)", "[a-z-]+", "[0-9a-z ]+"\}/g)].map((m) => m[1].toLowerCase());
+    expect(catalogue).toHaveLength(32);
+    const known = new Set(catalogue);
+    const families = [...new Set(CURATED_PAIRINGS.flatMap((r) => [r.heading, r.body]).map((f) => substituteFamily(f).toLowerCase()))];
+    // A name the catalogue only knows with a further word ("Source Sans 3") matches nothing.
+    const truncated = families.filter((f) => !known.has(f) && catalogue.some((c) => c.startsWith(`${f} `)));
+    expect(truncated).toEqual([]);
+    expect(families.filter((f) => known.has(f))).toHaveLength(24);
   });
 });

@@ -127,9 +127,9 @@ describe('exports', () => {
   const face = '@font-face {\n  font-family: \'Zelk\';\n}';
   it.each([
     [{ fontfaceCss: face, variationText: "'wght' 700", featureText: '"liga"', letterSpacing: 1.5 },
-      `${face}\n\n.specimen {\n  font-family: "Zelk", sans-serif;\n  font-variation-settings: 'wght' 700;\n  font-feature-settings: "liga";\n  letter-spacing: 1.5px;\n}`],
-    [{ fontfaceCss: '', variationText: '', featureText: '', letterSpacing: -2 }, '.specimen {\n  font-family: "Zelk", sans-serif;\n  letter-spacing: -2px;\n}'],
-    [{ family: "Bob's \"Sans\"", fontfaceCss: '', variationText: '', featureText: '', letterSpacing: 1 }, '.specimen {\n  font-family: "Bob\'s \\"Sans\\"", sans-serif;\n  letter-spacing: 1px;\n}'],
+      `${face}\n\n.specimen {\n  font-family: 'Zelk', sans-serif;\n  font-variation-settings: 'wght' 700;\n  font-feature-settings: "liga";\n  letter-spacing: 1.5px;\n}`],
+    [{ fontfaceCss: '', variationText: '', featureText: '', letterSpacing: -2 }, ".specimen {\n  font-family: 'Zelk', sans-serif;\n  letter-spacing: -2px;\n}"],
+    [{ family: "Bob's \"Sans\"", fontfaceCss: '', variationText: '', featureText: '', letterSpacing: 1 }, '.specimen {\n  font-family: \'Bob\\\'s "Sans"\', sans-serif;\n  letter-spacing: 1px;\n}'],
     [{ fontfaceCss: face, variationText: '', featureText: '', letterSpacing: 0 }, `${face}\n\n/* no active variation/feature settings */`],
     [{ fontfaceCss: '', variationText: '', featureText: '', letterSpacing: 0 }, '/* no active variation/feature settings */']
   ])('CSS block %#', (input, expected) => expect(cssBlock({ family: 'Zelk', ...input })).toBe(expected));

@@ -4,5 +4,6 @@ export const FONT_CDN = 'https://cdn.jsdelivr.net';
 export const OFL_URL = 'https://openfontlicense.org';
 export const IDENTIFY_API = 'https://api.whatfontis.com';
 export const IDENTIFY_SERVICE = 'WhatFontIs';
-// The service's short name: the desktop's prefix of a failed identification too.
+// The service's short name, as the desktop writes it: the source of each match and the prefix
+// of a failed identification.
 export const IDENTIFY_SERVICE_ID = 'whatfontis';

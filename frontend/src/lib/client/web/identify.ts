@@ -36,7 +36,7 @@ export async function identifyFont(
     const name = firstOf<string>(m as Record<string, unknown>, ['font', 'name', 'family'], 'string');
     if (name === undefined) continue;
     const confidence = firstOf<number>(m as Record<string, unknown>, ['confidence', 'score'], 'number') ?? 0.5;
-    matches.push({ fontName: name, confidence, source: IDENTIFY_SERVICE, installed: installed.has(name.toLowerCase()) });
+    matches.push({ fontName: name, confidence, source: IDENTIFY_SERVICE_ID, installed: installed.has(name.toLowerCase()) });
   }
   return matches;
 }

@@ -317,7 +317,8 @@ export function cssBlock(input: CssBlockInput): string {
   if (input.featureText) lines.push(`  font-feature-settings: ${input.featureText};`);
   if (input.letterSpacing) lines.push(`  letter-spacing: ${input.letterSpacing}px;`);
   if (lines.length === 0) return `${head}/* no active variation/feature settings */`;
-  return `${head}.specimen {\n  font-family: ${cssString(input.family)}, sans-serif;\n${lines.join('\n')}\n}`;
+  // Quoted as the desktop's @font-face above it quotes the family.
+  return `${head}.specimen {\n  font-family: ${cssString(input.family, "'")}, sans-serif;\n${lines.join('\n')}\n}`;
 }
 
 export function instancePreset(

@@ -377,7 +377,7 @@ describe('identification key', () => {
   it('is sent as a Bearer header and shows as [redacted] in a failure carrying it', async () => {
     const imageBytes = [137, 80, 78, 71];
     expect(await call('identify_font', { apiKey: 'sk-live-123', imageBytes, imagePath: 'shot.png' })).toEqual([
-      { fontName: 'DejaVu Sans', confidence: 0.8, source: 'WhatFontIs', installed: true }
+      { fontName: 'DejaVu Sans', confidence: 0.8, source: 'whatfontis', installed: true }
     ]);
     const sent = net.requests.find((r) => r.url === IDENTIFY_URL)!;
     expect(sent.init?.headers).toMatchObject({ Authorization: 'Bearer sk-live-123' });

@@ -20,10 +20,11 @@ describe('identification', () => {
     expect(s.seen).toEqual([
       { url: 'https://api.whatfontis.com/v1/identify', headers: { Authorization: 'Bearer sk-1', 'Content-Type': 'application/octet-stream' }, body: image }
     ]);
-    expect(matches.map((m) => [m.fontName, m.confidence, m.installed])).toEqual([
-      ['Inter', 0.9, true],
-      ['Lora', 0.4, false],
-      ['Odd', 0.5, false]
+    // The source word is the desktop's, so stored and shown matches read the same in both.
+    expect(matches.map((m) => [m.fontName, m.confidence, m.source, m.installed])).toEqual([
+      ['Inter', 0.9, 'whatfontis', true],
+      ['Lora', 0.4, 'whatfontis', false],
+      ['Odd', 0.5, 'whatfontis', false]
     ]);
   });
 
