@@ -9,6 +9,8 @@ import { openApp } from '../../support/app';
 let session: Session;
 beforeEach(async () => {
   session = await openApp({ clock: true });
+  // The document asks for the settings before the page's code runs: the splash marks the start.
+  await session.page.waitForSelector('[data-splash]', { state: 'attached' });
   await expect.poll(() => session.bridge!.callsOf('get_setting').some((a) => a.key === 'themeId'), { timeout: 15_000 }).toBe(true);
   await session.page.clock.runFor(1000);
   await session.page.waitForSelector('[data-splash]', { state: 'detached' });

@@ -24,6 +24,8 @@ describe('start sequence', () => {
   it('the splash stays 700 ms when the settings answer at once', async () => {
     session = await openApp({ clock: true });
     await session.page.waitForFunction(() => document.title.startsWith('ZELK'));
+    // The document asks for the settings before the page's code runs: the splash marks the start.
+    await session.page.waitForSelector('[data-splash]', { state: 'attached' });
     await expect.poll(() => session!.bridge!.callsOf('get_setting').some((a) => a.key === 'themeId'), SETTINGS_READ).toBe(true);
     await session.page.clock.runFor(600);
     expect(await session.page.locator('[data-splash]').count()).toBe(1);
@@ -37,12 +39,19 @@ describe('start sequence', () => {
     const first = bridge.defer('get_setting');
     session = await openApp({ bridge, clock: true });
     await first.called;
+    await session.page.waitForSelector('[data-splash]', { state: 'attached' });
     await session.page.clock.runFor(2000);
     expect(await session.page.locator('[data-splash]').count()).toBe(1);
     first.resolve(null);
     await expect.poll(() => session!.bridge!.callsOf('get_setting').some((a) => a.key === 'themeId'), SETTINGS_READ).toBe(true);
-    await session.page.clock.runFor(1000);
-    await session.page.waitForSelector('[data-splash]', { state: 'detached' });
+    // The other reads were sent with the first and come in on their own time; the clock moves on
+    // until the splash has left.
+    await expect
+      .poll(async () => {
+        await session!.page.clock.runFor(100);
+        return session!.page.locator('[data-splash]').count();
+      }, SETTINGS_READ)
+      .toBe(0);
   });
 
   it.each([
