@@ -60,7 +60,6 @@ void relaunch(const std::vector<std::string>& args) {
 
 Shell::~Shell() {
     workers.execute([this] { work.wait(); });
-    if (js) g_object_unref(js);
     if (content_manager) g_object_unref(content_manager);
     if (web_context) g_object_unref(web_context);
     if (app) g_object_unref(app);

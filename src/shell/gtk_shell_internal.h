@@ -27,7 +27,6 @@ struct Shell {
     WebKitWebView* view = nullptr;
     WebKitWebContext* web_context = nullptr;
     WebKitUserContentManager* content_manager = nullptr;
-    JSCContext* js = nullptr;  // builds reply values for the bridge
     std::shared_ptr<WebViewEvents> events;
 
     tbb::task_arena workers;

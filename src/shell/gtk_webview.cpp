@@ -108,17 +108,40 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 // --- the bridge ---------------------------------------------------------------------------
 
-struct PendingReply {
-    Shell* shell;
+// A reply waiting for its command, with the message's own script context: WebKitGTK expects
+// reply values made there. Values made in a script context of our own (a second script engine in
+// this process) now and then crashed the window when WebKitGTK let go of its idle shared one.
+// Made and ended on the main thread only: the context must never be let go of on a worker.
+struct ReplyTo {
     WebKitScriptMessageReply* reply;
-    std::string text;
+    JSCContext* js;
+
+    ReplyTo(WebKitScriptMessageReply* r, JSCContext* context)
+        : reply(webkit_script_message_reply_ref(r)), js(JSC_CONTEXT(g_object_ref(context))) {}
+    ReplyTo(const ReplyTo&) = delete;
+    ReplyTo& operator=(const ReplyTo&) = delete;
+    ~ReplyTo() {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(js);
+    }
 };
 
-void send_reply(Shell& shell, WebKitScriptMessageReply* reply, const std::string& text) {
-    JSCValue* value = jsc_value_new_string(shell.js, text.c_str());
+void send_reply(JSCContext* js, WebKitScriptMessageReply* reply, const std::string& text) {
+    JSCValue* value = jsc_value_new_string(js, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
 }
+
+// Answers once, on the main thread, and ends the wait.
+void answer(ReplyTo* to, const std::string& text) {
+    std::unique_ptr<ReplyTo> owned(to);
+    send_reply(owned->js, owned->reply, text);
+}
+
+struct PendingReply {
+    ReplyTo* to;
+    std::string text;
+};
 
 std::string reply_text(const Result<Json>& r) {
     if (!r.ok()) return bridge_reply_error(r.error().display());
@@ -126,16 +149,14 @@ std::string reply_text(const Result<Json>& r) {
 }
 
 // Runs on a worker; the reply goes back on the main thread.
-void run_app_command(Shell& shell, std::string name, Json args, WebKitScriptMessageReply* reply) {
-    shell.workers.execute([&shell, name = std::move(name), args = std::move(args), reply] {
-        shell.work.run([&shell, name, args, reply] {
+void run_app_command(Shell& shell, std::string name, Json args, ReplyTo* to) {
+    shell.workers.execute([&shell, name = std::move(name), args = std::move(args), to] {
+        shell.work.run([&shell, name, args, to] {
             auto r = shell.dispatcher.invoke(name, args, shell.state);
-            auto* pending = new PendingReply{&shell, reply,
-                                             r.ok ? bridge_reply_ok(r.json) : bridge_reply_error(r.error_text)};
+            auto* pending = new PendingReply{to, r.ok ? bridge_reply_ok(r.json) : bridge_reply_error(r.error_text)};
             g_main_context_invoke(nullptr, [](gpointer p) -> gboolean {
                 std::unique_ptr<PendingReply> pr(static_cast<PendingReply*>(p));
-                send_reply(*pr->shell, pr->reply, pr->text);
-                webkit_script_message_reply_unref(pr->reply);
+                answer(pr->to, pr->text);
                 return G_SOURCE_REMOVE;
             }, pending);
         });
@@ -145,9 +166,10 @@ void run_app_command(Shell& shell, std::string name, Json args, WebKitScriptMess
 gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
+    JSCContext* js = jsc_value_get_context(value);
     const char* uri = shell.view ? webkit_web_view_get_uri(shell.view) : nullptr;
     if (!uri || !is_app_origin(uri)) {
-        send_reply(shell, reply, bridge_reply_error("commands are only accepted from the application's own pages"));
+        send_reply(js, reply, bridge_reply_error("commands are only accepted from the application's own pages"));
         return TRUE;
     }
     char* text = jsc_value_to_json(value, 0);
@@ -156,12 +178,12 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     auto parsed = base::parse_command_payload(text ? text : "", "imageBytes");
     g_free(text);
     if (!parsed.ok()) {
-        send_reply(shell, reply, bridge_reply_error("malformed command message: " + parsed.error().display()));
+        send_reply(js, reply, bridge_reply_error("malformed command message: " + parsed.error().display()));
         return TRUE;
     }
     Json message = std::move(parsed).value();
     if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-        send_reply(shell, reply, bridge_reply_error("malformed command message"));
+        send_reply(js, reply, bridge_reply_error("malformed command message"));
         return TRUE;
     }
     std::string name = message["cmd"].get<std::string>();
@@ -172,18 +194,14 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         Status allowed = call ? shell::check_permission(shell.context.permissions, name, shell.context.main_window().label)
                               : Status(AppError::message("malformed plugin command " + name));
         if (!allowed.ok()) {
-            send_reply(shell, reply, bridge_reply_error(allowed.error().display()));
+            send_reply(js, reply, bridge_reply_error(allowed.error().display()));
             return TRUE;
         }
-        webkit_script_message_reply_ref(reply);
-        run_plugin_command(shell, call->module, call->command, args, [&shell, reply](Result<Json> r) {
-            send_reply(shell, reply, reply_text(r));
-            webkit_script_message_reply_unref(reply);
-        });
+        auto* to = new ReplyTo(reply, js);
+        run_plugin_command(shell, call->module, call->command, args, [to](Result<Json> r) { answer(to, reply_text(r)); });
         return TRUE;
     }
-    webkit_script_message_reply_ref(reply);
-    run_app_command(shell, std::move(name), std::move(args), reply);
+    run_app_command(shell, std::move(name), std::move(args), new ReplyTo(reply, js));
     return TRUE;
 }
 
@@ -243,7 +261,6 @@ void create_web_context(Shell& shell) {
 }
 
 GtkWidget* create_web_view(Shell& shell) {
-    shell.js = jsc_context_new();
     shell.content_manager = webkit_user_content_manager_new();
     const char* allow[] = {"zelk://localhost/*", nullptr};
     WebKitUserScript* script =
