@@ -35,7 +35,16 @@ export async function openLibrary(options: LibraryOptions): Promise<Session> {
   const bridge = libraryBridge(options.generated ? [] : options.fonts, options.replies);
   if (options.generated) {
     const prelude = await recordsScript();
-    bridge.replyInPage('list_fonts', `() => zelkRecords.makeFontRecords(${options.generated})`, prelude);
+    // Made once and answered page by page, as the native side answers.
+    bridge.replyInPage(
+      'list_fonts',
+      `(args) => {
+        const all = (window.zelkGenerated ??= zelkRecords.makeFontRecords(${options.generated}));
+        const offset = args.offset ?? 0;
+        return all.slice(offset, offset + (args.limit ?? 500));
+      }`,
+      prelude
+    );
   }
   const session = await openApp({ ...options, bridge });
   await settled(session);
