@@ -1,27 +1,71 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { AURORA_REST_MS, restAuroraWhileBusy } from '$lib/shell/aurora-motion';
+import {
+  AURORA_IDLE_MS,
+  AURORA_REST_MS,
+  AURORA_SLOW_STEP_MS,
+  AURORA_STEP_MS,
+  AURORA_TRIAL_STEPS,
+  auroraPose,
+  driftAurora
+} from '$lib/shell/aurora-motion';
 
 let stop: (() => void) | undefined;
 let hidden = false;
-const root = document.documentElement;
-const paused = () => root.classList.contains('aurora-paused');
-const resting = () => root.classList.contains('aurora-resting');
+let backdrop: HTMLElement;
+// The user's reduced-motion wish, as the page's media query reports it.
+const reduced = Object.assign(new EventTarget(), { matches: false });
+
+const pose = () => backdrop.style.getPropertyValue('--aurora-drift');
+// Whether the backdrop moves within the next step.
+const moving = () => {
+  const before = pose();
+  vi.advanceTimersByTime(AURORA_STEP_MS);
+  return pose() !== before;
+};
 const key = () => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }));
+const move = () => document.body.dispatchEvent(new PointerEvent('pointermove', { bubbles: true }));
+const windowEvent = (type: 'blur' | 'focus') => window.dispatchEvent(new FocusEvent(type));
+const setHidden = (value: boolean) => {
+  hidden = value;
+  document.dispatchEvent(new Event('visibilitychange'));
+};
 
 beforeEach(() => {
   vi.useFakeTimers();
   hidden = false;
+  reduced.matches = false;
   Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-  stop = restAuroraWhileBusy(root);
+  window.matchMedia = vi.fn(() => reduced) as unknown as typeof window.matchMedia;
+  backdrop = document.body.appendChild(document.createElement('div'));
+  backdrop.className = 'zelk-aurora';
+  stop = driftAurora();
 });
 afterEach(() => {
   stop?.();
-  root.classList.remove('aurora-paused');
+  vi.restoreAllMocks();
+  backdrop.remove();
   vi.useRealTimers();
 });
 
-it('drifts while the window is idle and visible', () => {
-  expect([paused(), resting()]).toEqual([false, false]);
+it('drifts a step at a time while the window is shown and has been touched lately', () => {
+  expect(pose()).toBe('');
+  vi.advanceTimersByTime(AURORA_STEP_MS);
+  expect(pose()).toBe(auroraPose(AURORA_STEP_MS / 1000));
+  vi.advanceTimersByTime(AURORA_STEP_MS);
+  expect(pose()).toBe(auroraPose((2 * AURORA_STEP_MS) / 1000));
+});
+
+it('starts from the still pose and stays within the drift, by small steps', () => {
+  expect(auroraPose(0)).toBe('translate(0.000%, 0.000%) scale(1.0000) rotate(0.000deg)');
+  const numbers = (s: number) => auroraPose(s).match(/-?[\d.]+/g)!.map(Number);
+  let last = numbers(0);
+  for (let s = AURORA_STEP_MS / 1000; s < 400; s += AURORA_STEP_MS / 1000) {
+    const [x, y, scale, turn] = numbers(s);
+    expect([x >= -2 && x <= 3, y >= -2 && y <= 3, scale >= 1 && scale <= 1.08, turn >= 0 && turn <= 3]).toEqual([true, true, true, true]);
+    // A step moves the glows less than a fifth of a percent of the layer: a pixel or three.
+    expect(Math.max(Math.abs(x - last[0]), Math.abs(y - last[1]))).toBeLessThan(0.2);
+    last = [x, y, scale, turn];
+  }
 });
 
 it.each([
@@ -31,40 +75,124 @@ it.each([
   ['a scrolled element', () => document.body.appendChild(document.createElement('div')).dispatchEvent(new Event('scroll'))]
 ])('rests from %s until the user has paused for the rest time', (_what, input) => {
   input();
-  expect(resting()).toBe(true);
+  const still = pose();
   vi.advanceTimersByTime(AURORA_REST_MS - 1);
-  expect(resting()).toBe(true);
+  expect(pose()).toBe(still);
   vi.advanceTimersByTime(1);
-  expect(resting()).toBe(false);
+  expect(moving()).toBe(true);
 });
 
 it('counts the rest time from the last input', () => {
   key();
   vi.advanceTimersByTime(AURORA_REST_MS - 100);
   key();
+  const still = pose();
   vi.advanceTimersByTime(AURORA_REST_MS - 1);
-  expect(resting()).toBe(true);
+  expect(pose()).toBe(still);
   vi.advanceTimersByTime(1);
-  expect(resting()).toBe(false);
+  expect(moving()).toBe(true);
 });
 
-it('marks the hidden window paused exactly while it is hidden, whatever the input', () => {
-  hidden = true;
-  document.dispatchEvent(new Event('visibilitychange'));
-  expect(paused()).toBe(true);
+it('stops exactly while the window is hidden, whatever the input', () => {
+  setHidden(true);
+  expect(moving()).toBe(false);
+  key();
+  move();
+  vi.advanceTimersByTime(AURORA_REST_MS);
+  expect(moving()).toBe(false);
+  setHidden(false);
+  expect(moving()).toBe(true);
+});
+
+it.each([
+  ['a pointer move', move],
+  ['a key', key]
+])('stops after the idle time without input and drifts again on %s', (_what, input) => {
+  // The last step comes a step before the idle time is up.
+  vi.advanceTimersByTime(AURORA_IDLE_MS - 2 * AURORA_STEP_MS);
+  expect(moving()).toBe(true);
+  expect(moving()).toBe(false);
+  input();
+  vi.advanceTimersByTime(AURORA_REST_MS);
+  expect(moving()).toBe(true);
+  vi.advanceTimersByTime(AURORA_IDLE_MS);
+  expect(moving()).toBe(false);
+});
+
+it('counts the idle time from the last pointer move, which does not rest it', () => {
+  vi.advanceTimersByTime(AURORA_IDLE_MS - 2 * AURORA_STEP_MS);
+  move();
+  expect(moving()).toBe(true);
+  vi.advanceTimersByTime(AURORA_IDLE_MS - 3 * AURORA_STEP_MS);
+  expect(moving()).toBe(true);
+  expect(moving()).toBe(false);
+});
+
+it('stops while another window has the focus, and drifts again once this one has it', () => {
+  windowEvent('blur');
+  move();
+  expect(moving()).toBe(false);
+  vi.advanceTimersByTime(AURORA_IDLE_MS);
+  windowEvent('focus');
+  // Coming back counts as input: the idle time starts again.
+  expect(moving()).toBe(true);
+});
+
+it('stays stopped while hidden even if the window has the focus', () => {
+  setHidden(true);
+  windowEvent('focus');
+  expect(moving()).toBe(false);
+});
+
+it('keeps still while the user asks for reduced motion', () => {
+  reduced.matches = true;
+  reduced.dispatchEvent(new Event('change'));
+  expect(moving()).toBe(false);
+  reduced.matches = false;
+  reduced.dispatchEvent(new Event('change'));
+  expect(moving()).toBe(true);
+});
+
+// A machine whose frames come every `ms`: a step shows two frames after it is made.
+const framesEvery = (ms: number) =>
+  vi.spyOn(window, 'requestAnimationFrame').mockImplementation((cb) => Number(setTimeout(() => cb(performance.now()), ms)));
+
+it('keeps drifting where a step shows within a few frames', () => {
+  framesEvery((AURORA_SLOW_STEP_MS - 10) / 2);
+  vi.advanceTimersByTime(3 * AURORA_TRIAL_STEPS * AURORA_STEP_MS);
+  expect(moving()).toBe(true);
+});
+
+it('keeps still once a trial of steps took too long to show, and tries again on the next input', () => {
+  framesEvery((AURORA_SLOW_STEP_MS + 10) / 2);
+  vi.advanceTimersByTime((AURORA_TRIAL_STEPS + 1) * AURORA_STEP_MS);
+  expect(moving()).toBe(false);
+  vi.advanceTimersByTime(AURORA_IDLE_MS / 2);
+  expect(moving()).toBe(false);
+  move();
+  expect(moving()).toBe(false);
   key();
   vi.advanceTimersByTime(AURORA_REST_MS);
-  expect(paused()).toBe(true);
-  hidden = false;
-  document.dispatchEvent(new Event('visibilitychange'));
-  expect(paused()).toBe(false);
+  expect(moving()).toBe(true);
+});
+
+it('goes on from the pose it stopped at', () => {
+  vi.advanceTimersByTime(3 * AURORA_STEP_MS);
+  setHidden(true);
+  vi.advanceTimersByTime(10 * AURORA_STEP_MS);
+  expect(pose()).toBe(auroraPose((3 * AURORA_STEP_MS) / 1000));
+  setHidden(false);
+  vi.advanceTimersByTime(AURORA_STEP_MS);
+  expect(pose()).toBe(auroraPose((4 * AURORA_STEP_MS) / 1000));
 });
 
 it('lets go of the document when stopped', () => {
-  key();
   stop?.();
   stop = undefined;
-  expect(resting()).toBe(false);
-  key();
-  expect(resting()).toBe(false);
+  const still = pose();
+  move();
+  windowEvent('focus');
+  setHidden(false);
+  vi.advanceTimersByTime(AURORA_IDLE_MS);
+  expect(pose()).toBe(still);
 });

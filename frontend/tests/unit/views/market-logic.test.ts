@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { MarketplaceEntry } from '$lib/client/types';
 import { collectionEntries, collectionFamilyMatches, curatedCollections } from '$lib/views/market/collections';
 import { gridWindow } from '$lib/views/grid-window';
-import { familyStyle, filterEntries, filterLists, sortEntries, type SortValue } from '$lib/views/market/market-logic';
+import { familyStyle, filterEntries, filterLists, sortEntries, weightsLabel, type SortValue } from '$lib/views/market/market-logic';
 
 const entry = (family: string, more: Partial<MarketplaceEntry> = {}): MarketplaceEntry => ({
   source: 'google', id: family.toLowerCase().replace(/\s+/g, '-'), family, category: 'sans-serif', license: 'OFL',
@@ -114,4 +114,12 @@ describe('market grid window', () => {
     const w = gridWindow(1000, width, top, height, { pitch: 200, maxColumns: 4 });
     expect([w.columns, w.firstRow, w.endRow, w.offsetTop, w.height]).toEqual([columns, firstRow, endRow, firstRow * 200, Math.ceil(1000 / columns) * 200]);
   });
+});
+
+describe('weights label', () => {
+  it.each([
+    [1, '1 weight'],
+    [2, '2 weights'],
+    [12, '12 weights']
+  ])('%i gives %s', (count, text) => expect(weightsLabel(count)).toBe(text));
 });

@@ -44,6 +44,8 @@ export const wishlistKey = (entry: Pick<MarketplaceEntry, 'source' | 'id'>) => `
 // Library font ids never hold ":"; entry keys always do.
 export const wishlistFromFavorites = (ids: readonly string[]) => new Set(ids.filter((id) => id.includes(':')));
 
+export const weightsLabel = (count: number) => `${count} ${count === 1 ? 'weight' : 'weights'}`;
+
 const byFamily = (a: MarketplaceEntry, b: MarketplaceEntry) => a.family.localeCompare(b.family);
 const weightCount = (e: MarketplaceEntry) => e.weights?.length ?? 0;
 
