@@ -76,6 +76,9 @@ export async function recordToasts(s: Session): Promise<() => Promise<string[]>>
       (window as unknown as { zelkToastsShown: Element[] }).zelkToastsShown.map((t) => t.textContent!.replace(/\s+/g, ' ').trim())
     );
 }
+// The kinds (success, warning, error…) of the toasts `recordToasts` has seen, in order.
+export const recordedToastKinds = (s: Session) =>
+  s.page.evaluate(() => (window as unknown as { zelkToastsShown: Element[] }).zelkToastsShown.map((t) => t.getAttribute('data-type')));
 export const rail = (s: Session) => s.page.locator('[data-collections-rail]');
 
 // The grid draws only the rows in view: scrolls the font's row in (the grid lists `list` in
