@@ -18,5 +18,7 @@ function announcerStyle(): Plugin {
 export default defineConfig({
   plugins: [announcerStyle(), tailwindcss(), sveltekit()],
   server: { port: 1420, strictPort: true },
-  build: { reportCompressedSize: false }
+  // The desktop's webview keeps no copy of a preloaded module, so a preload link and the import
+  // that follows it fetched every chunk twice; the import graph alone fetches each once.
+  build: { reportCompressedSize: false, modulePreload: false }
 });

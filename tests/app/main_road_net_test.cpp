@@ -100,14 +100,66 @@ protected:
         )JS");
     }
 
-    // Turns the title bar's mode button until the chosen mode is in force.
+    // Turns the title bar's mode button until the chosen mode is in force. Once the fade of a
+    // turn that changed the mode is over, no colour is left fading: a control still mid-fade
+    // shows the previous mode's colours for as long as the webview paints no frame.
     static void set_mode(WebDriverSession& wd, const std::string& mode) {
-        for (int i = 0; i < 3 && wd.execute("return " + el("header button[data-mode]") + ".dataset.mode;") != mode; ++i)
-            wd.execute(el("header button[data-mode]") + ".click(); return true;");
+        const std::string button = el("header button[data-mode]");
+        const std::string classes = "document.documentElement.classList";
+        for (int i = 0; i < 3 && wd.execute("return " + button + ".dataset.mode;") != mode; ++i) {
+            const Json dark_before = wd.execute("return " + classes + ".contains('dark');");
+            wd.execute(button + ".click(); return true;");
+            const Json dark_after = wd.execute("const m = " + button + ".dataset.mode;"
+                                               " return m === 'system' ? matchMedia('(prefers-color-scheme: dark)').matches : m === 'dark';");
+            if (dark_after == dark_before) continue;
+            ASSERT_EQ(wait_for(wd, "(" + classes + ".contains('dark') === " + dark_after.dump() + ") && !" + classes +
+                                       ".contains('theme-transitioning')"),
+                      true)
+                << mode;
+            EXPECT_EQ(wd.execute("return document.getAnimations().filter((a) => /color|fill|stroke|box-shadow/.test(a.transitionProperty ?? '')"
+                                 " && a.playState !== 'finished').map((a) => a.transitionProperty + ' of ' + a.effect.target.textContent.trim().slice(0, 24));"),
+                      Json::array())
+                << mode;
+        }
         const std::string dark = mode == "dark" ? "" : "!";
-        ASSERT_EQ(wait_for(wd, dark + "document.documentElement.classList.contains('dark') && !document.documentElement.classList.contains('theme-transitioning')"),
-                  true)
-            << mode;
+        ASSERT_EQ(wait_for(wd, dark + classes + ".contains('dark') && !" + classes + ".contains('theme-transitioning')"), true) << mode;
+    }
+
+    // Every visible button and tab's text against what lies beneath it, as "label: ratio" for
+    // each one below 3:1. A colour left behind by the mode switch shows here as dark on dark.
+    static Json unreadable_controls(WebDriverSession& wd) {
+        return wd.execute(R"JS(
+            const ink = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+            const paint = (colours) => {
+              ink.globalCompositeOperation = 'copy';
+              for (const c of colours) { ink.fillStyle = c; ink.fillRect(0, 0, 1, 1); ink.globalCompositeOperation = 'source-over'; }
+              return [...ink.getImageData(0, 0, 1, 1).data.slice(0, 3)];
+            };
+            const luminance = (rgb) => {
+              const [r, g, b] = rgb.map((v) => (v /= 255) <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+              return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            };
+            const beneath = (el) => {
+              const layers = [];
+              for (let e = el; e; e = e.parentElement) layers.unshift(getComputedStyle(e).backgroundColor);
+              return [getComputedStyle(document.documentElement).getPropertyValue('--background'), ...layers];
+            };
+            const bad = [];
+            for (const control of document.querySelectorAll('button, [role="tab"]')) {
+              if (!control.checkVisibility({ opacityProperty: true, visibilityProperty: true })) continue;
+              const walker = document.createTreeWalker(control, NodeFilter.SHOW_TEXT);
+              for (let t = walker.nextNode(); t; t = walker.nextNode()) {
+                const el = t.parentElement;
+                const box = el.getBoundingClientRect();
+                if (!t.textContent.trim() || box.width < 4 || box.height < 4 || !el.checkVisibility({ opacityProperty: true, visibilityProperty: true })) continue;
+                const under = beneath(el);
+                const a = luminance(paint(under)), b = luminance(paint([...under, getComputedStyle(el).color]));
+                const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+                if (ratio < 3) bad.push(t.textContent.trim().slice(0, 24) + ': ' + ratio.toFixed(2));
+              }
+            }
+            return bad;
+        )JS");
     }
 
     static void shoot(WebDriverSession& wd, const std::string& name) {
@@ -286,6 +338,7 @@ TEST_F(MainRoad, FirstDayThroughEveryView) {
             for (const char* mode : {"light", "dark"}) {
                 set_mode(wd, mode);
                 shoot(wd, std::string(view) + "-" + mode);
+                EXPECT_EQ(unreadable_controls(wd), Json::array()) << view << " in " << mode;
             }
         }
 

@@ -35,7 +35,16 @@ export async function openLibrary(options: LibraryOptions): Promise<Session> {
   const bridge = libraryBridge(options.generated ? [] : options.fonts, options.replies);
   if (options.generated) {
     const prelude = await recordsScript();
-    bridge.replyInPage('list_fonts', `() => zelkRecords.makeFontRecords(${options.generated})`, prelude);
+    // Made once and answered page by page, as the native side answers.
+    bridge.replyInPage(
+      'list_fonts',
+      `(args) => {
+        const all = (window.zelkGenerated ??= zelkRecords.makeFontRecords(${options.generated}));
+        const offset = args.offset ?? 0;
+        return all.slice(offset, offset + (args.limit ?? 500));
+      }`,
+      prelude
+    );
   }
   const session = await openApp({ ...options, bridge });
   await settled(session);
@@ -67,6 +76,9 @@ export async function recordToasts(s: Session): Promise<() => Promise<string[]>>
       (window as unknown as { zelkToastsShown: Element[] }).zelkToastsShown.map((t) => t.textContent!.replace(/\s+/g, ' ').trim())
     );
 }
+// The kinds (success, warning, error…) of the toasts `recordToasts` has seen, in order.
+export const recordedToastKinds = (s: Session) =>
+  s.page.evaluate(() => (window as unknown as { zelkToastsShown: Element[] }).zelkToastsShown.map((t) => t.getAttribute('data-type')));
 export const rail = (s: Session) => s.page.locator('[data-collections-rail]');
 
 // The grid draws only the rows in view: scrolls the font's row in (the grid lists `list` in

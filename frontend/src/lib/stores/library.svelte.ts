@@ -9,6 +9,10 @@ export const CATALOG_LIMIT = 50000;
 // The first load shows this many fonts before the whole catalog: on a large library the full
 // list takes seconds to build, carry over and parse, and the first screen needs a few dozen.
 export const FIRST_PAGE = 200;
+// The catalog comes over in slices of this many fonts: the page parses each reply in one go
+// and cannot paint meanwhile, so a slice is what a user may wait without noticing.
+export const CATALOG_SLICE = 2500;
+export const SLICES_AHEAD = 3;
 
 export type LibraryStatus = 'idle' | 'ready' | 'scanning' | 'error';
 
@@ -42,29 +46,56 @@ export class LibraryStore {
   // allFonts: typing on narrows the last one, and deleting back finds an earlier one ready.
   #steps: SearchStep[] = [];
 
-  // Overlapping loads can answer out of order; only the newest one's answer is applied.
+  // Overlapping loads can answer out of order; only the newest one's answer is applied. A first
+  // load shows its slices as they come; a reload keeps the current list until the whole has come.
   async loadCatalog() {
     const newest = this.#loads.start();
     try {
-      if (!this.loaded) {
-        const first = await listFonts({ limit: FIRST_PAGE });
+      let fonts: FontRecord[] = [];
+      const growing = !this.loaded;
+      if (growing) {
+        fonts = await listFonts({ limit: FIRST_PAGE });
         if (!newest()) return;
-        this.#take(first, first.length >= FIRST_PAGE);
+        this.#take(fonts, fonts.length >= FIRST_PAGE);
         if (!this.partial) return;
       }
-      const fonts = await listFonts({ limit: CATALOG_LIMIT });
-      if (!newest()) return;
-      this.#take(fonts, false);
+      const ids = new Set(fonts.map((f) => f.id));
+      // A few slices are asked for ahead, so the native side builds them while the page takes
+      // in the one before; past the end they come back empty.
+      let asked = fonts.length;
+      const ahead: Promise<FontRecord[]>[] = [];
+      const ask = () => {
+        if (asked >= CATALOG_LIMIT) return;
+        const reply = listFonts({ limit: Math.min(CATALOG_SLICE, CATALOG_LIMIT - asked), offset: asked });
+        reply.catch(() => {});
+        ahead.push(reply);
+        asked += CATALOG_SLICE;
+      };
+      while (ahead.length < SLICES_AHEAD) ask();
+      for (let more = true; more; ) {
+        const got = await ahead.shift()!;
+        if (!newest()) return;
+        more = got.length === CATALOG_SLICE && ahead.length > 0;
+        if (more) ask();
+        // A font added while the slices come shifts the later ones: it is met twice, and kept once.
+        const fresh = got.filter((f) => !ids.has(f.id));
+        for (const f of fresh) ids.add(f.id);
+        fonts = fonts.concat(fresh);
+        if (growing) this.#take(fonts, more, fresh);
+        else if (!more) this.#take(fonts, false);
+      }
     } catch (err) {
       if (newest()) this.error = errorText(err);
     }
   }
 
-  #take(fonts: FontRecord[], partial: boolean) {
+  // `added` is what `fonts` has beyond the list held now, when that is all that changed.
+  #take(fonts: FontRecord[], partial: boolean, added?: FontRecord[]) {
+    const hay = (f: FontRecord) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase();
+    this.searchHay = added ? this.searchHay.concat(added.map(hay)) : fonts.map(hay);
     this.allFonts = fonts;
     this.loaded = true;
     this.partial = partial;
-    this.searchHay = fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase());
     this.rebuildStats();
     this.applyFilters();
   }

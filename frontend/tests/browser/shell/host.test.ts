@@ -63,6 +63,21 @@ describe('view host', () => {
     await session.page.waitForSelector('[data-view="lab"]');
     expect(await session.page.title()).toBe('ZELK — Lab');
   });
+
+  it('each module of a lazy view is fetched by its import alone, once', async () => {
+    const lazy = ['Studio', 'Pairer', 'Marketplace', 'Lab'].map(chunkOf);
+    session = await openApp();
+    await settled(session);
+    for (const [key, view] of [['2', 'studio'], ['3', 'pairer'], ['4', 'marketplace'], ['5', 'lab']]) {
+      await session.page.keyboard.press(key);
+      await session.page.waitForSelector(`[data-view="${view}"]`);
+    }
+    // The desktop's webview keeps no copy of what a preload link fetched: the import fetched it again.
+    expect(await session.page.locator('link[rel="modulepreload"], link[rel="preload"][as="script"]').count()).toBe(0);
+    const modules = session.requests.filter((url) => url.endsWith('.js'));
+    expect(modules.filter((url, i) => modules.indexOf(url) !== i)).toEqual([]);
+    expect(modules.filter((url) => lazy.some((c) => url.endsWith(c)))).toHaveLength(4);
+  });
 });
 
 describe('toasts', () => {

@@ -53,9 +53,10 @@ describe('library grid', () => {
     session = await openLibrary({
       fonts: [],
       replies: {
-        list_fonts: async (args: { limit: number }) => {
-          if (args.limit > FIRST_PAGE) await whole;
-          return fonts.slice(0, args.limit);
+        list_fonts: async (args: { limit: number; offset?: number }) => {
+          if (args.offset !== undefined) await whole;
+          const offset = args.offset ?? 0;
+          return fonts.slice(offset, offset + args.limit);
         },
         list_favorites: [late.id]
       }
@@ -72,7 +73,7 @@ describe('library grid', () => {
     await session.page.getByRole('button', { name: 'All Fonts' }).click();
     await expect.poll(() => count(session!)).toBe(`· ${fonts.length} fonts`);
     expect((await footer.textContent())?.replace(/\s+/g, ' ')).toMatch(new RegExp(` families · ${fonts.length} total$`));
-    expect(session.bridge!.callsOf('list_fonts')).toEqual([{ limit: FIRST_PAGE }, { limit: 50000 }]);
+    expect(session.bridge!.callsOf('list_fonts')).toEqual([{ limit: FIRST_PAGE }, { limit: 2500, offset: FIRST_PAGE }, { limit: 2500, offset: FIRST_PAGE + 2500 }, { limit: 2500, offset: FIRST_PAGE + 5000 }]);
   });
 
   it('search filters once per pause, by the last text; min x-height keeps 0.5 and drops 0.499', async () => {

@@ -3,7 +3,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Session } from '../../support/browser';
 import type { Reply } from '../../support/fake-bridge';
-import { toastTexts } from '../../support/library';
+import { recordToasts, recordedToastKinds, toastTexts } from '../../support/library';
 import { entryOf, openPairer, tabButton } from '../../support/pairer';
 import { makeFontRecord } from '../../support/records';
 
@@ -65,6 +65,7 @@ describe('pairing gallery', () => {
 
   it('"Activate pair" sends the matched ids; 2, 1 and 0 activated give success, warning and error', async () => {
     await openGallery();
+    const shown = await recordToasts(session!);
     const cases: [('ok' | 'fail')[], string][] = [
       [['ok', 'ok'], 'Activated “The Futura + Garamond” 2 of 2 fonts available to apps'],
       [['ok', 'fail'], 'Activated “The Futura + Garamond” 1 of 2 fonts available to apps'],
@@ -78,10 +79,9 @@ describe('pairing gallery', () => {
         if (outcome === 'ok') held.resolve(null);
         else held.reject('font file is gone');
       }
-      await expect.poll(() => toastTexts(session!), slow).toContain(text);
+      await expect.poll(shown, slow).toContain(text);
     }
-    const kinds = await page().locator('[data-sonner-toast]').evaluateAll((els) => els.map((e) => e.getAttribute('data-type')));
-    expect(kinds.slice().sort()).toEqual(['error', 'success', 'warning']);
+    expect(await recordedToastKinds(session!)).toEqual(['success', 'warning', 'error']);
   });
 
   it('"The British" installs "Cabin" then "Libre Caslon Text", one after the other', async () => {

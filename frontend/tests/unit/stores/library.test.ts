@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { CATALOG_LIMIT, FIRST_PAGE, LibraryStore } from '$lib/stores/library.svelte';
+import { CATALOG_LIMIT, CATALOG_SLICE, FIRST_PAGE, LibraryStore, SLICES_AHEAD } from '$lib/stores/library.svelte';
 import type { FontRecord } from '$lib/client/types';
 import { deferred, installUnitBridge, type UnitBridge } from '../../support/unit-bridge';
 import { makeFontRecord, makeFontRecords } from '../../support/records';
@@ -100,46 +100,119 @@ describe('library store loads and scans', () => {
     expect(store.scanProgress).toBeNull();
   });
 
+  // A fake catalog that answers as the native side does: `limit` fonts from `offset`.
+  const sized = (fonts: FontRecord[]) => (args: Record<string, unknown>) => {
+    const offset = Number(args.offset ?? 0);
+    return fonts.slice(offset, offset + Number(args.limit));
+  };
+  // The slices a load of a catalog of `size` fonts asks for after its first `from`: those up to
+  // the first short one, and the few asked for ahead of it.
+  const slicesAfter = (from: number, size: number) => {
+    const full = Math.floor((size - from) / CATALOG_SLICE);
+    const out: Record<string, number>[] = [];
+    for (let k = 0, offset = from; k < full + SLICES_AHEAD && offset < CATALOG_LIMIT; k++, offset += CATALOG_SLICE)
+      out.push({ limit: Math.min(CATALOG_SLICE, CATALOG_LIMIT - offset), offset });
+    return out;
+  };
+
   it('bump raises the version and reloads', async () => {
     const store = await loadedStore();
     await store.bump();
     expect(store.version).toBe(1);
-    expect(bridge!.calls.map((c) => c.command)).toEqual(['list_fonts', 'list_families', 'list_fonts', 'list_families']);
-    expect(bridge!.calls[2].args).toEqual({ limit: CATALOG_LIMIT });
+    expect(bridge!.calls.map((c) => c.command)).toEqual(['list_fonts', 'list_families', ...slicesAfter(0, 3).map(() => 'list_fonts'), 'list_families']);
+    expect(bridge!.calls.slice(2, -1).map((c) => c.args)).toEqual(slicesAfter(0, 3));
   });
-
-  // A fake catalog that answers as the native side does: the first `limit` fonts.
-  const sized = (fonts: FontRecord[]) => (args: Record<string, unknown>) => fonts.slice(0, Number(args.limit));
 
   it.each([
     ['exactly one page', FIRST_PAGE],
-    ['more than one page', FIRST_PAGE * 3 + 7]
+    ['more than one page', FIRST_PAGE * 3 + 7],
+    ['several slices', FIRST_PAGE + CATALOG_SLICE * 2 + 9],
+    ['slices to their exact end', FIRST_PAGE + CATALOG_SLICE * 2]
   ])('a first load of %s shows the first page, then the whole catalog', async (_, size) => {
     const fonts = makeFontRecords(size, 5);
-    const whole = deferred<FontRecord[]>();
-    bridge = installUnitBridge({ list_fonts: (args: Record<string, unknown>) => (args.limit === CATALOG_LIMIT ? whole.promise : sized(fonts)(args)), list_families: [] });
+    const rest = deferred<void>();
+    bridge = installUnitBridge({
+      list_fonts: async (args: Record<string, unknown>) => {
+        if (args.offset !== undefined) await rest.promise;
+        return sized(fonts)(args);
+      },
+      list_families: []
+    });
     const store = new LibraryStore();
     store.query = 'bold';
     const load = store.load();
     await new Promise((r) => setTimeout(r, 0));
     expect([store.loaded, store.partial, store.allFonts.length, store.stats.fonts]).toEqual([true, true, FIRST_PAGE, FIRST_PAGE]);
     expect(store.fonts.every((f) => f.fullName.toLowerCase().includes('bold'))).toBe(true);
-    whole.resolve(fonts);
+    rest.resolve();
     await load;
     expect([store.partial, store.allFonts, store.searchHay.length, store.stats.fonts]).toEqual([false, fonts, size, size]);
+    expect(store.searchHay).toEqual(fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase()));
     expect(store.fonts).toEqual(fonts.filter((f) => f.fullName.toLowerCase().includes('bold')));
     expect(bridge.calls.map((c) => [c.command, c.args])).toEqual([
       ['list_fonts', { limit: FIRST_PAGE }],
-      ['list_fonts', { limit: CATALOG_LIMIT }],
+      ...slicesAfter(FIRST_PAGE, size).map((args) => ['list_fonts', args]),
       ['list_families', {}]
     ]);
   });
 
-  it('a failed whole-catalog load keeps the first page, and the next load asks for the whole catalog', async () => {
+  it('a first load grows slice by slice, counted as partial until the last', async () => {
+    const fonts = makeFontRecords(FIRST_PAGE + CATALOG_SLICE + 3, 5);
+    const gates = [deferred<void>(), deferred<void>()];
+    bridge = installUnitBridge({
+      list_fonts: async (args: Record<string, unknown>) => {
+        if (args.offset !== undefined) await gates[args.offset === FIRST_PAGE ? 0 : 1].promise;
+        return sized(fonts)(args);
+      }
+    });
+    const store = new LibraryStore();
+    const load = store.loadCatalog();
+    const settle = () => new Promise((r) => setTimeout(r, 0));
+    await settle();
+    gates[0].resolve();
+    await settle();
+    expect([store.partial, store.allFonts.length, store.stats.fonts]).toEqual([true, FIRST_PAGE + CATALOG_SLICE, FIRST_PAGE + CATALOG_SLICE]);
+    gates[1].resolve();
+    await load;
+    expect([store.partial, store.allFonts, store.searchHay.length]).toEqual([false, fonts, fonts.length]);
+  });
+
+  it('a font added while the slices come is kept once', async () => {
+    const fonts = makeFontRecords(FIRST_PAGE + CATALOG_SLICE + 3, 5);
+    const added = makeFontRecord({ id: 'new', familyName: 'Aardvark' });
+    bridge = installUnitBridge({
+      // The new font sorts first, so every slice after the first page starts one font earlier.
+      list_fonts: (args: Record<string, unknown>) => sized(args.offset === undefined ? fonts : [added, ...fonts])(args)
+    });
+    const store = new LibraryStore();
+    await store.loadCatalog();
+    const ids = store.allFonts.map((f) => f.id);
+    expect(new Set(ids).size).toBe(ids.length);
+    expect(ids).toEqual(fonts.map((f) => f.id));
+    expect(store.searchHay.length).toBe(ids.length);
+  });
+
+  it('a reload keeps the catalog on show until its last slice has come', async () => {
+    const store = await loadedStore();
+    const fonts = makeFontRecords(CATALOG_SLICE + 4, 5);
+    const last = deferred<void>();
+    bridge!.replies.set('list_fonts', async (args: Record<string, unknown>) => {
+      if (args.offset !== 0) await last.promise;
+      return sized(fonts)(args);
+    });
+    const reload = store.loadCatalog();
+    await new Promise((r) => setTimeout(r, 0));
+    expect([store.partial, store.allFonts]).toEqual([false, catalog]);
+    last.resolve();
+    await reload;
+    expect([store.partial, store.allFonts, store.stats.fonts]).toEqual([false, fonts, fonts.length]);
+  });
+
+  it('a failed slice keeps what came before it, and the next load asks for the whole catalog', async () => {
     const fonts = makeFontRecords(FIRST_PAGE + 1, 5);
     bridge = installUnitBridge({
       list_fonts: (args: Record<string, unknown>) => {
-        if (args.limit === CATALOG_LIMIT) throw 'database error: locked';
+        if (args.offset !== undefined) throw 'database error: locked';
         return sized(fonts)(args);
       }
     });
@@ -149,20 +222,25 @@ describe('library store loads and scans', () => {
     bridge.replies.set('list_fonts', sized(fonts));
     await store.loadCatalog();
     expect([store.partial, store.allFonts.length]).toEqual([false, FIRST_PAGE + 1]);
-    expect(bridge.calls.map((c) => c.args.limit)).toEqual([FIRST_PAGE, CATALOG_LIMIT, CATALOG_LIMIT]);
+    expect(bridge.calls.map((c) => c.args)).toEqual([{ limit: FIRST_PAGE }, ...slicesAfter(FIRST_PAGE, FIRST_PAGE), ...slicesAfter(0, FIRST_PAGE + 1)]);
   });
 
   it('a newer load overtaking a first load keeps the newer catalog', async () => {
     const older = makeFontRecords(FIRST_PAGE * 2, 5);
-    const whole = deferred<FontRecord[]>();
-    bridge = installUnitBridge({ list_fonts: (args: Record<string, unknown>) => (args.limit === CATALOG_LIMIT ? whole.promise : sized(older)(args)) });
+    const rest = deferred<void>();
+    bridge = installUnitBridge({
+      list_fonts: async (args: Record<string, unknown>) => {
+        if (args.offset !== undefined) await rest.promise;
+        return sized(older)(args);
+      }
+    });
     const store = new LibraryStore();
     const first = store.loadCatalog();
     await new Promise((r) => setTimeout(r, 0));
     expect(store.partial).toBe(true);
     bridge.replies.set('list_fonts', catalog);
     await store.loadCatalog();
-    whole.resolve(older);
+    rest.resolve();
     await first;
     expect([store.partial, store.allFonts.map((f) => f.id)]).toEqual([false, ['a', 'b', 'c']]);
   });

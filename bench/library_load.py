@@ -1,0 +1,211 @@
+#!/usr/bin/python3
+"""The Library's first load of the 50,000-face catalog in the real window.
+
+Starts build/zelk on the benchmark catalog of bench/face_catalog.h through WebKitWebDriver, waits
+for the whole catalog, then loads the page again RUNS times and prints, as medians, from the
+navigation's start:
+  - first card: the first frame that shows a `[data-font-card]`;
+  - whole catalog: the first frame whose count reads 50,000 fonts;
+  - idle: the first frame after which no frame came more than 50 ms after the one before it,
+    over the next second;
+  - longest freeze: the longest time between two frames until idle, and the time spent in
+    frames longer than 50 ms (the page could not answer the user then).
+Then, on the same page, where one `list_fonts` with limit 50000 spends its time:
+  - native: zelk-cli answering it, less zelk-cli answering limit 1 (query and serialisation);
+  - delivery: the bridge's call from request to reply, less native and JSON.parse;
+  - JSON.parse of the reply's text, and its size;
+  - the longest freeze of the page during that call alone.
+
+    bench/library_load.py [--runs N] [--app PATH] [--cli PATH] [--faces-tool PATH]
+"""
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+import startup_paint as sp  # noqa: E402
+
+GAP_MS = 50
+QUIET_MS = 1000
+
+# Stamps every frame of this document, with the first one showing a card and the first one
+# showing the whole catalog.
+WATCH = """
+if (!window.__benchLoad) {
+  const w = (window.__benchLoad = { frames: [], card: null, full: null, late: !!document.querySelector('[data-font-card]') });
+  const tick = (t) => {
+    w.frames.push(t);
+    if (w.card === null && document.querySelector('[data-font-card]')) w.card = t;
+    const count = document.querySelector('[data-library-count]')?.textContent ?? '';
+    if (w.full === null && !count.includes('+') && count.replace(/\\D/g, '') === '50000') w.full = t;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+const w = window.__benchLoad;
+return { origin: performance.timeOrigin, card: w.card, full: w.full, late: w.late,
+         last: w.frames.length ? w.frames[w.frames.length - 1] : null };
+"""
+
+FRAMES = "return window.__benchLoad.frames;"
+
+# One list_fonts through the bridge, its parse alone, and the page's longest frame gap meanwhile.
+ONE_CALL = """
+const done = arguments[arguments.length - 1];
+const gaps = [];
+let last = null, running = true;
+const tick = (t) => { if (last !== null) gaps.push(t - last); last = t; if (running) requestAnimationFrame(tick); };
+requestAnimationFrame(tick);
+(async () => {
+  try {
+    await new Promise((r) => setTimeout(r, 300));
+    const t0 = performance.now();
+    const fonts = await window.__ZELK__.invoke('list_fonts', { limit: 50000 });
+    const t1 = performance.now();
+    await new Promise((r) => setTimeout(r, 300));
+    running = false;
+    const text = JSON.stringify(fonts);
+    const t2 = performance.now();
+    JSON.parse(text);
+    const t3 = performance.now();
+    done({ call: t1 - t0, parse: t3 - t2, bytes: text.length, count: fonts.length, freeze: Math.max(0, ...gaps) });
+  } catch (e) {
+    done({ error: String(e) });
+  }
+})();
+"""
+
+
+def cli_seconds(cli, data_dir, limit, runs=3):
+    best = []
+    for _ in range(runs):
+        start = time.monotonic()
+        subprocess.run([cli, "--data-dir", data_dir, "invoke", "list_fonts", json.dumps({"limit": limit})],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        best.append(time.monotonic() - start)
+    return statistics.median(best) * 1000.0
+
+
+def idle_after(frames, start):
+    """The first frame at or after `start` followed by QUIET_MS of frames none more than GAP_MS apart."""
+    for i, t in enumerate(frames):
+        if t < start:
+            continue
+        rest = frames[i:]
+        window = [b - a for a, b in zip(rest, rest[1:]) if a < t + QUIET_MS]
+        if rest[-1] >= t + QUIET_MS and all(g <= GAP_MS for g in window):
+            return t
+    return None
+
+
+def one_load(port, session, started):
+    """Loads the page again and follows it to idle; times in ms from the navigation's start."""
+    sp.call(port, "POST", f"/session/{session}/url", {"url": "zelk://localhost/"})
+    deadline = time.monotonic() + 300
+    seen = None
+    while time.monotonic() < deadline:
+        seen = sp.call(port, "POST", f"/session/{session}/execute/sync", {"script": WATCH, "args": []})
+        if isinstance(seen, dict) and seen.get("origin", 0) > started and seen.get("full") is not None \
+                and seen["last"] - seen["full"] > QUIET_MS + 200:
+            frames = sp.call(port, "POST", f"/session/{session}/execute/sync", {"script": FRAMES, "args": []})
+            idle = idle_after(frames, seen["full"])
+            if idle is not None:
+                until = [b - a for a, b in zip(frames, frames[1:]) if b <= idle]
+                return {"card": seen["card"], "full": seen["full"], "idle": idle, "late": seen["late"],
+                        "freeze": max(until, default=0.0), "blocked": sum(g for g in until if g > GAP_MS)}
+        time.sleep(0.02)
+    raise RuntimeError(f"the page never showed the whole catalog and settled: {seen!r}")
+
+
+def measure(args):
+    work = tempfile.mkdtemp(prefix="zelk-load-")
+    try:
+        faces, size = sp.make_face_catalog(args.faces_tool, work)
+        print(f"benchmark catalog: {size}; load average {sp.load_average()}", flush=True)
+        native = cli_seconds(args.cli, faces, 50000) - cli_seconds(args.cli, faces, 1)
+        home = tempfile.mkdtemp(prefix="zelk-bench-")
+        env = dict(os.environ, ZELK_BENCH_RUN=home)
+        for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
+            env[var] = os.path.join(home, var.lower())
+        env["HOME"] = os.path.join(home, "home")
+        env["WINDIR"] = os.path.join(home, "windows")
+        os.makedirs(os.path.join(env["WINDIR"], "Fonts"))
+        data_dir = os.path.join(env["APPDATA"], sp.APP_FOLDER)
+        shutil.copytree(faces, data_dir)
+        sp.seed_update_check(args.cli, data_dir)
+        port = sp.free_port()
+        driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            for _ in range(200):
+                try:
+                    sp.call(port, "GET", "/status")
+                    break
+                except OSError:
+                    time.sleep(0.05)
+            caps = {"capabilities": {"alwaysMatch": {"pageLoadStrategy": "none", "webkitgtk:browserOptions": {
+                "binary": args.app, "args": ["--automation"]}}}}
+            session = sp.call(port, "POST", "/session", caps)["sessionId"]
+            sp.call(port, "POST", f"/session/{session}/timeouts", {"script": 300_000})
+            # The first start warms the catalog's file and the page's caches.
+            one_load(port, session, 0)
+            loads = []
+            for _ in range(args.runs):
+                loads.append(one_load(port, session, time.time() * 1000.0))
+            calls = [sp.call(port, "POST", f"/session/{session}/execute/async", {"script": ONE_CALL, "args": []})
+                     for _ in range(args.runs)]
+            if any("call" not in c for c in calls):
+                raise RuntimeError(f"list_fonts through the bridge failed: {calls!r}")
+            quit_app = "setTimeout(() => window.__ZELK__?.invoke('plugin:process|exit'), 0); return null;"
+            sp.call(port, "POST", f"/session/{session}/execute/sync", {"script": quit_app, "args": []})
+        finally:
+            driver.terminate()
+            driver.wait()
+            sp.end_run(home)
+            shutil.rmtree(home, ignore_errors=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    def med(rows, key):
+        return statistics.median(r[key] for r in rows)
+
+    late = sum(r["late"] for r in loads)
+    print(f"page load on 50,000 faces, medians of {len(loads)} loads, from the navigation's start:")
+    print(f"  first card {med(loads, 'card'):7.0f} ms" + (f"   ({late} loads had a card before the watch began)" if late else ""))
+    print(f"  whole catalog shown {med(loads, 'full'):7.0f} ms")
+    print(f"  idle {med(loads, 'idle'):7.0f} ms")
+    print(f"  longest freeze {med(loads, 'freeze'):7.0f} ms   time in frames over {GAP_MS} ms {med(loads, 'blocked'):7.0f} ms")
+    c = calls[0]
+    call, parse = med(calls, "call"), med(calls, "parse")
+    print(f"one list_fonts limit 50000 ({c['count']} records, reply {c['bytes'] / 1e6:.1f} million characters), medians of {len(calls)}:")
+    print(f"  native query and serialisation {native:7.0f} ms (zelk-cli, limit 50000 less limit 1)")
+    print(f"  bridge delivery {call - native - parse:7.0f} ms (call {call:.0f} ms less native and parse)")
+    print(f"  JSON.parse {parse:7.0f} ms")
+    print(f"  longest freeze of the page during the call {med(calls, 'freeze'):7.0f} ms")
+    print(f"load average at the end {sp.load_average()}", flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
+    parser.add_argument("--cli", default=os.path.join(ROOT, "build", "zelk-cli"))
+    parser.add_argument("--faces-tool", default=os.path.join(ROOT, "build", "bench", "zelk_face_catalog"))
+    args = parser.parse_args()
+    sp.rerun_with_display()
+    try:
+        measure(args)
+    except Exception as e:  # the wrapper hides stderr, where the session noise goes
+        print(f"library_load: {e}")
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
