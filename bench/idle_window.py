@@ -20,8 +20,8 @@ import subprocess
 import tempfile
 import time
 
-from startup_paint import (APP_FOLDER, ROOT, call, end_run, free_port, load_average,
-                           rerun_with_display, run_processes, seed_update_check)
+from startup_paint import (APP_FOLDER, ROOT, call, end_run, load_average, open_session,
+                           rerun_with_display, run_env, run_processes, seed_update_check, start_driver)
 
 START_S = 35
 WINDOW_S = 10
@@ -57,30 +57,16 @@ def main():
     args = parser.parse_args()
     rerun_with_display()
     home = tempfile.mkdtemp(prefix="zelk-idle-")
-    env = dict(os.environ, ZELK_BENCH_RUN=home)
-    for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
-        env[var] = os.path.join(home, var.lower())
-    env["HOME"] = os.path.join(home, "home")
-    env["WINDIR"] = os.path.join(home, "windows")
+    env = run_env(home)
     shutil.copytree(os.path.join(ROOT, "tests", "fixtures", "fonts"), os.path.join(env["WINDIR"], "Fonts"))
     data_dir = os.path.join(env["APPDATA"], APP_FOLDER)
     seed_update_check(args.cli, data_dir)
     subprocess.run([args.cli, "--data-dir", data_dir, "invoke", "set_setting",
                     json.dumps({"input": {"key": "onboarding-complete", "value": "true"}})],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    port = free_port()
-    driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    driver, port = start_driver(env)
     try:
-        for _ in range(200):
-            try:
-                call(port, "GET", "/status")
-                break
-            except OSError:
-                time.sleep(0.05)
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-            "binary": args.app, "args": ["--automation"]}}}}
-        session = call(port, "POST", "/session", caps)["sessionId"]
+        session = open_session(port, args.app)
         time.sleep(START_S)
         alone = share(home)
         key = "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Shift'}))"

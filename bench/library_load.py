@@ -131,28 +131,14 @@ def measure(args):
         print(f"benchmark catalog: {size}; load average {sp.load_average()}", flush=True)
         native = cli_seconds(args.cli, faces, 50000) - cli_seconds(args.cli, faces, 1)
         home = tempfile.mkdtemp(prefix="zelk-bench-")
-        env = dict(os.environ, ZELK_BENCH_RUN=home)
-        for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
-            env[var] = os.path.join(home, var.lower())
-        env["HOME"] = os.path.join(home, "home")
-        env["WINDIR"] = os.path.join(home, "windows")
+        env = sp.run_env(home)
         os.makedirs(os.path.join(env["WINDIR"], "Fonts"))
         data_dir = os.path.join(env["APPDATA"], sp.APP_FOLDER)
         shutil.copytree(faces, data_dir)
         sp.seed_update_check(args.cli, data_dir)
-        port = sp.free_port()
-        driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        driver, port = sp.start_driver(env)
         try:
-            for _ in range(200):
-                try:
-                    sp.call(port, "GET", "/status")
-                    break
-                except OSError:
-                    time.sleep(0.05)
-            caps = {"capabilities": {"alwaysMatch": {"pageLoadStrategy": "none", "webkitgtk:browserOptions": {
-                "binary": args.app, "args": ["--automation"]}}}}
-            session = sp.call(port, "POST", "/session", caps)["sessionId"]
+            session = sp.open_session(port, args.app, pageLoadStrategy="none")
             sp.call(port, "POST", f"/session/{session}/timeouts", {"script": 300_000})
             # The first start warms the catalog's file and the page's caches.
             one_load(port, session, 0)

@@ -139,37 +139,54 @@ def seed_update_check(cli, data_dir):
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def run_env(home, windir=None):
+    """The environment of one run: every folder the app reads or writes lies below `home`, and
+    ZELK_BENCH_RUN marks the run's processes."""
+    env = dict(os.environ, ZELK_BENCH_RUN=home)
+    for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
+        env[var] = os.path.join(home, var.lower())
+    env["HOME"] = os.path.join(home, "home")
+    env["WINDIR"] = windir or os.path.join(home, "windows")
+    return env
+
+
+def start_driver(env):
+    """WebKitWebDriver on a free port, once it answers: (process, port)."""
+    port = free_port()
+    driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(200):
+        try:
+            call(port, "GET", "/status")
+            break
+        except OSError:
+            time.sleep(0.05)
+    return driver, port
+
+
+def open_session(port, app, args=(), **capabilities):
+    caps = {"capabilities": {"alwaysMatch": {**capabilities, "webkitgtk:browserOptions": {
+        "binary": app, "args": ["--automation", *args]}}}}
+    return call(port, "POST", "/session", caps)["sessionId"]
+
+
 def one_run(app, data=None, keep=None, windir=None, cli=None, args=(), card=True):
     """One launch: {"card", "fcp"} in milliseconds from the launch request, "peak_mib", "late"
     (the card was there before the watch began). `data` is copied in as the application-data
     folder; `windir` holds the system font folder (Fonts); `keep` receives the run's application-data folder;
     without `card` the run waits for the first contentful paint alone."""
     home = tempfile.mkdtemp(prefix="zelk-bench-")
-    env = dict(os.environ, ZELK_BENCH_RUN=home)
-    for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
-        env[var] = os.path.join(home, var.lower())
-    env["HOME"] = os.path.join(home, "home")
-    env["WINDIR"] = windir or os.path.join(home, "windows")
+    env = run_env(home, windir)
     os.makedirs(os.path.join(env["WINDIR"], "Fonts"), exist_ok=True)
     data_dir = os.path.join(env["APPDATA"], APP_FOLDER)
     if data:
         shutil.copytree(data, data_dir)
     if cli:
         seed_update_check(cli, data_dir)
-    port = free_port()
-    driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    driver, port = start_driver(env)
     try:
-        for _ in range(200):
-            try:
-                call(port, "GET", "/status")
-                break
-            except OSError:
-                time.sleep(0.05)
         started = time.time() * 1000.0
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-            "binary": app, "args": ["--automation", *args]}}}}
-        session = call(port, "POST", "/session", caps)["sessionId"]
+        session = open_session(port, app, args)
         def painted(seen):
             return isinstance(seen, dict) and seen.get("fcp") and (seen.get("next") or not card)
 
