@@ -140,11 +140,13 @@ TEST(EmbeddedAssets, IndexAndItsInlineScriptHash) {
     const auto& table = embedded_assets();
     auto index = table.get("/index.html");
     ASSERT_TRUE(index);
-    auto inline_script = test::between(*index, "<script>", "</script>");
-    ASSERT_TRUE(inline_script);
+    // The document's own inline scripts come first, in order.
+    const auto inline_scripts = test::all_between(*index, "<script>", "</script>");
+    ASSERT_FALSE(inline_scripts.empty());
     auto sources = table.hash_sources("/index.html");
-    ASSERT_FALSE(sources.empty());
-    EXPECT_EQ(sources.front().source, sha256_source(*inline_script));
+    ASSERT_GE(sources.size(), inline_scripts.size());
+    for (size_t i = 0; i < inline_scripts.size(); ++i)
+        EXPECT_EQ(sources[i].source, sha256_source(inline_scripts[i])) << "inline script " << i;
     for (const auto& s : sources) EXPECT_EQ(s.source.size(), 53u) << s.source;
 
     size_t scripts = 0;
@@ -153,7 +155,7 @@ TEST(EmbeddedAssets, IndexAndItsInlineScriptHash) {
         EXPECT_TRUE(table.get(e.path)) << e.path;
     }
     EXPECT_EQ(table.global_hashes.size(), scripts);
-    EXPECT_EQ(sources.size(), scripts + 1);
+    EXPECT_EQ(sources.size(), scripts + inline_scripts.size());
     EXPECT_EQ(table.get("/favicon.png")->substr(1, 3), "PNG");
 }
 
