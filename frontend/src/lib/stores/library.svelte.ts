@@ -60,8 +60,9 @@ export class LibraryStore {
         if (!this.partial) return;
       }
       const ids = new Set(fonts.map((f) => f.id));
-      // A few slices are asked for ahead, so the native side builds them while the page takes
-      // in the one before; past the end they come back empty.
+      // Once the catalog is known to go on, a few slices are asked for ahead, so the native side
+      // builds them while the page takes in the one before; past the end they come back empty.
+      // A reload asks for one slice first: most libraries fit in it.
       let asked = fonts.length;
       const ahead: Promise<FontRecord[]>[] = [];
       const ask = () => {
@@ -71,12 +72,16 @@ export class LibraryStore {
         ahead.push(reply);
         asked += CATALOG_SLICE;
       };
-      while (ahead.length < SLICES_AHEAD) ask();
+      const fillAhead = () => {
+        while (ahead.length < SLICES_AHEAD && asked < CATALOG_LIMIT) ask();
+      };
+      if (growing) fillAhead();
+      else ask();
       for (let more = true; more; ) {
         const got = await ahead.shift()!;
         if (!newest()) return;
+        if (got.length === CATALOG_SLICE) fillAhead();
         more = got.length === CATALOG_SLICE && ahead.length > 0;
-        if (more) ask();
         // A font added while the slices come shifts the later ones: it is met twice, and kept once.
         const fresh = got.filter((f) => !ids.has(f.id));
         for (const f of fresh) ids.add(f.id);

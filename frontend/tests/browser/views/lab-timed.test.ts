@@ -34,6 +34,8 @@ describe('lab with the clock', () => {
   beforeAll(async () => {
     session = await openLab({
       fonts,
+      // The backdrop keeps still, so every animation frame counted is the Lab's own.
+      reducedMotion: 'reduce',
       replies: {
         shape_text: shaped,
         render_glyphs: (a: Args) => (a.gids as number[]).map(() => glyphImage)

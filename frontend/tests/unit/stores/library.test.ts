@@ -106,11 +106,13 @@ describe('library store loads and scans', () => {
     return fonts.slice(offset, offset + Number(args.limit));
   };
   // The slices a load of a catalog of `size` fonts asks for after its first `from`: those up to
-  // the first short one, and the few asked for ahead of it.
-  const slicesAfter = (from: number, size: number) => {
+  // the first short one, and the few asked for ahead of it. A reload asks for one slice alone
+  // until a full one shows the catalog goes on.
+  const slicesAfter = (from: number, size: number, reload = false) => {
     const full = Math.floor((size - from) / CATALOG_SLICE);
+    const count = reload && full === 0 ? 1 : full + SLICES_AHEAD;
     const out: Record<string, number>[] = [];
-    for (let k = 0, offset = from; k < full + SLICES_AHEAD && offset < CATALOG_LIMIT; k++, offset += CATALOG_SLICE)
+    for (let k = 0, offset = from; k < count && offset < CATALOG_LIMIT; k++, offset += CATALOG_SLICE)
       out.push({ limit: Math.min(CATALOG_SLICE, CATALOG_LIMIT - offset), offset });
     return out;
   };
@@ -119,8 +121,8 @@ describe('library store loads and scans', () => {
     const store = await loadedStore();
     await store.bump();
     expect(store.version).toBe(1);
-    expect(bridge!.calls.map((c) => c.command)).toEqual(['list_fonts', 'list_families', ...slicesAfter(0, 3).map(() => 'list_fonts'), 'list_families']);
-    expect(bridge!.calls.slice(2, -1).map((c) => c.args)).toEqual(slicesAfter(0, 3));
+    expect(bridge!.calls.map((c) => c.command)).toEqual(['list_fonts', 'list_families', ...slicesAfter(0, 3, true).map(() => 'list_fonts'), 'list_families']);
+    expect(bridge!.calls.slice(2, -1).map((c) => c.args)).toEqual(slicesAfter(0, 3, true));
   });
 
   it.each([
@@ -222,7 +224,7 @@ describe('library store loads and scans', () => {
     bridge.replies.set('list_fonts', sized(fonts));
     await store.loadCatalog();
     expect([store.partial, store.allFonts.length]).toEqual([false, FIRST_PAGE + 1]);
-    expect(bridge.calls.map((c) => c.args)).toEqual([{ limit: FIRST_PAGE }, ...slicesAfter(FIRST_PAGE, FIRST_PAGE), ...slicesAfter(0, FIRST_PAGE + 1)]);
+    expect(bridge.calls.map((c) => c.args)).toEqual([{ limit: FIRST_PAGE }, ...slicesAfter(FIRST_PAGE, FIRST_PAGE), ...slicesAfter(0, FIRST_PAGE + 1, true)]);
   });
 
   it('a newer load overtaking a first load keeps the newer catalog', async () => {
