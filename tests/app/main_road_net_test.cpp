@@ -116,10 +116,17 @@ protected:
                                        ".contains('theme-transitioning')"),
                       true)
                 << mode;
-            EXPECT_EQ(wd.execute("return document.getAnimations().filter((a) => /color|fill|stroke|box-shadow/.test(a.transitionProperty ?? '')"
-                                 " && a.playState !== 'finished').map((a) => a.transitionProperty + ' of ' + a.effect.target.textContent.trim().slice(0, 24));"),
-                      Json::array())
-                << mode;
+            // A control's own short colour transition (a card's hover glow) may still be on its way
+            // for a moment; a fade stuck without frames stays for seconds.
+            const std::string unfinished =
+                "return document.getAnimations().filter((a) => /color|fill|stroke|box-shadow/.test(a.transitionProperty ?? '')"
+                " && a.playState !== 'finished').map((a) => a.transitionProperty + ' of ' + a.effect.target.textContent.trim().slice(0, 24));";
+            Json left = wd.execute(unfinished);
+            for (int tries = 0; tries < 15 && left != Json::array(); ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                left = wd.execute(unfinished);
+            }
+            EXPECT_EQ(left, Json::array()) << mode;
         }
         const std::string dark = mode == "dark" ? "" : "!";
         ASSERT_EQ(wait_for(wd, dark + classes + ".contains('dark') && !" + classes + ".contains('theme-transitioning')"), true) << mode;
