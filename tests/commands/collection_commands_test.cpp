@@ -107,7 +107,8 @@ TEST(CollectionCommands, MembershipAddsRemovesAndSkipsFontsNotInTheCatalog) {
     ASSERT_EQ(fonts.size(), 2u);
     std::set<std::string> ids{fonts[0]["id"].get<std::string>(), fonts[1]["id"].get<std::string>()};
     EXPECT_EQ(ids, (std::set<std::string>{"f1", "f2"}));
-    EXPECT_EQ(fonts[0].size(), 38u);
+    EXPECT_EQ(fonts[0].size(), 39u);  // the record and fileMissing: the fixture's paths are nowhere on disk
+    EXPECT_EQ(fonts[0]["fileMissing"], true);
 
     EXPECT_EQ(f.ok("remove_font_from_collection", in(",\"fontId\":\"f1\"")), Json());
     EXPECT_EQ(f.ok("remove_font_from_collection", in(",\"fontId\":\"never\"")), Json());

@@ -23,7 +23,9 @@ TEST(LibraryCommands, GetFontAnswersTheRecordOrFontNotFound) {
     LibraryFixture f;
     f.add_font(hex_id(1), "Alpha");
     auto font = f.ok("get_font", Json{{"id", hex_id(1)}}.dump());
-    EXPECT_EQ(font, db::font_to_json(test::sample_font(hex_id(1), "Alpha")));
+    auto want = db::font_to_json(test::sample_font(hex_id(1), "Alpha"));
+    want["fileMissing"] = true;  // the sample's path is nowhere on disk
+    EXPECT_EQ(font, want);
     EXPECT_EQ(f.fails("get_font", Json{{"id", hex_id(2)}}.dump()), "font not found: " + hex_id(2));
     EXPECT_EQ(f.fails("get_font", "{}"), "invalid args `id` for command `get_font`: command get_font missing required key id");
     EXPECT_EQ(f.fails("get_font", R"({"id":7})"),

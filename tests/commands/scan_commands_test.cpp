@@ -79,7 +79,7 @@ TEST_F(CliScan, MixedFolderFinishesCountsFailuresAndIdsAreFileDigests) {
 
     auto scan = run_cli_invoke(data.string(), "scan_library", "{}", env);
     ASSERT_EQ(scan.exit_code, 0) << scan.err;
-    EXPECT_EQ(scan.out, "{\"total\":6,\"added\":5,\"updated\":0,\"failed\":3}\n");
+    EXPECT_EQ(scan.out, "{\"total\":6,\"added\":5,\"updated\":0,\"failed\":3,\"missingSources\":[]}\n");
 
     auto events = lines_starting(scan.err, "event scan://progress ");
     ASSERT_EQ(events.size(), 7u) << scan.err;

@@ -79,7 +79,7 @@ TEST_F(SourceCommands, UnreachableSourcesAreMarkedAndKeepTheirFonts) {
              fs::remove_all(p);
              std::ofstream(p) << "x";
          }},
-        {"a link to nowhere", "static.woff",
+        {"a link to nowhere", "grid.ttf",
          [](const fs::path& p) {
              fs::remove_all(p);
              fs::create_symlink(p.string() + ".nowhere", p);

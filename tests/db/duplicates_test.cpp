@@ -151,7 +151,7 @@ TEST_F(FixtureLibrary, FacesOfRealCollectionFilesAreNoDuplicates) {
     const Case cases[] = {
         {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 2},
         {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 5},
-        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 5},
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 10},  // Sans and Sans Mono
     };
     auto fonts = dir / "collections";
     for (const auto& t : cases) {
