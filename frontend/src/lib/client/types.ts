@@ -200,6 +200,11 @@ export interface ShapeRun {
   glyphs: ShapedGlyph[];
 }
 
+export interface GlyphPaths {
+  upem: number;
+  paths: string[];
+}
+
 export interface ShapeResult {
   runs: ShapeRun[];
   upem: number;
