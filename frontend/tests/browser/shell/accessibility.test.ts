@@ -27,9 +27,13 @@ function bridge() {
     get_sample_text: null,
     set_sample_text: null,
     list_recently_viewed: [],
-    find_duplicates: [{ key: first.sha256, kind: 'exact', fonts: [first, others[0]] }],
+    // One font whose file is gone, so its mark is checked too.
+    find_duplicates: [{ key: first.sha256, kind: 'exact', fonts: [first, { ...others[0], fileMissing: true as const }] }],
     activate_font: null,
-    list_sources: [{ id: 1, path: '/home/user/fonts', recursive: true, added_at: '2026-01-01T00:00:00Z' }]
+    list_sources: [
+      { id: 1, path: '/home/user/fonts', recursive: true, added_at: '2026-01-01T00:00:00Z', available: true },
+      { id: 2, path: '/media/usb/Fonts', recursive: true, added_at: '2026-01-02T00:00:00Z', available: false }
+    ]
   });
 }
 
