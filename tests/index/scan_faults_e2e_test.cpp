@@ -209,7 +209,7 @@ TEST(ScanFaults, PeakMemoryStaysUnderTheBudgetWithHugeFiles) {
     s.ok("add_source", {{"path", fonts.string()}, {"recursive", true}});
     auto r = s.invoke("scan_library");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(Json::parse(r.out), Json({{"total", 12}, {"added", 4}, {"updated", 0}, {"failed", 10}}));
+    EXPECT_EQ(Json::parse(r.out), Json({{"total", 12}, {"added", 4}, {"updated", 0}, {"failed", 10}, {"missingSources", Json::array()}}));
     constexpr long kCapKb = static_cast<long>((index::kScanBytesInMemory + kProcessOverhead) >> 10);
     EXPECT_LT(r.peak_rss_kb, kCapKb);
     const auto log = read_all(s.data / "logs" / "ZELK.log");
