@@ -9,10 +9,11 @@
 
 namespace zelk::index {
 
-// A script counts once the font maps this many of its letters. Real alphabets run from 22
-// letters (Hebrew) upwards, while Latin fonts carry a few strays of other scripts (pi and omega
-// of the Mac character set, a ligature or two): eight sits well between the two.
-inline constexpr std::size_t kMinScriptLetters = 8;
+// A script counts once the font maps this many of its letters. The smallest alphabets in use have
+// 16 to 20 letters (Tagbanwa, Buhid, Ogham) and most far more, while Latin fonts carry strays of
+// other scripts: pi and omega of the Mac character set, or the 14 Coptic letters of the Greek
+// block, which alone cannot write Coptic.
+inline constexpr std::size_t kMinScriptLetters = 16;
 
 // Letters (general category L) of one script word among the code points. Characters whose
 // Unicode Script property is Common or Inherited (punctuation, digits, currency signs, format
