@@ -30,9 +30,11 @@ apt_packages=(
   unicode-data libharfbuzz-bin opentype-sanitizer
   fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji fonts-noto-core
   fonts-hosny-amiri
+  # with the above, the real library the pairing tests rank
+  fonts-liberation2 fonts-firacode fonts-junicode
   # with the above, the font corpus of bench/scan_bench.cpp and the CJK collection of
   # bench/webfont_bench.cpp; tests never need these
-  fonts-noto-cjk fonts-liberation2
+  fonts-noto-cjk
 )
 
 missing=()
