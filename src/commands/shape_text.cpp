@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,14 +36,6 @@ std::size_t character_count(std::string_view text) {
 std::string_view script_text(hb_script_t script, char (&tag)[5]) {
     hb_tag_to_string(hb_script_to_iso15924_tag(script), tag);
     return {tag, 4};
-}
-
-// The character a glyph's cluster starts at, when the cluster is one character's offset.
-std::optional<char32_t> source_character(const std::vector<shaping::CharAt>& chars, std::uint32_t cluster) {
-    auto it = std::lower_bound(chars.begin(), chars.end(), cluster,
-                               [](const shaping::CharAt& c, std::uint32_t offset) { return c.offset < offset; });
-    if (it == chars.end() || it->offset != cluster) return std::nullopt;
-    return it->code_point;
 }
 
 // Glyph names in the order their glyphs first appear; a glyph without a name is asked once.
@@ -79,6 +72,41 @@ public:
 private:
     const index::FaceTables& face_;
     std::unordered_map<char32_t, std::optional<std::uint16_t>> known_;
+};
+
+// Where a glyph came from: the character its cluster starts at, and the cmap's glyph for it, or
+// for any other character of the cluster (a base and its marks, say) when that is the glyph
+// drawn. A cluster holds every character up to the next cluster's start.
+class GlyphSources {
+public:
+    GlyphSources(const std::vector<shaping::CharAt>& chars, const std::vector<shaping::ShapedGlyphPosition>& glyphs,
+                 NominalGlyphs& nominal)
+        : chars_(chars), nominal_(nominal) {
+        starts_.reserve(glyphs.size());
+        for (const auto& g : glyphs) starts_.push_back(g.cluster);
+        std::sort(starts_.begin(), starts_.end());
+        starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
+    }
+
+    std::pair<std::optional<char32_t>, std::optional<std::uint16_t>> of(const shaping::ShapedGlyphPosition& g) {
+        auto next = std::upper_bound(starts_.begin(), starts_.end(), g.cluster);
+        const std::uint32_t end = next == starts_.end() ? std::numeric_limits<std::uint32_t>::max() : *next;
+        auto c = std::lower_bound(chars_.begin(), chars_.end(), g.cluster,
+                                  [](const shaping::CharAt& ch, std::uint32_t offset) { return ch.offset < offset; });
+        if (c == chars_.end() || c->offset != g.cluster) return {};
+        const char32_t source = c->code_point;
+        std::optional<std::uint16_t> naive = nominal_.of(source);
+        for (; c != chars_.end() && c->offset < end; ++c) {
+            auto glyph = c->code_point == source ? naive : nominal_.of(c->code_point);
+            if (glyph && *glyph == g.glyph_id) return {source, glyph};
+        }
+        return {source, naive};
+    }
+
+private:
+    const std::vector<shaping::CharAt>& chars_;
+    NominalGlyphs& nominal_;
+    std::vector<std::uint32_t> starts_;  // the run's distinct clusters, ascending
 };
 
 // One glyph object built in place: this runs once per glyph of the reply.
@@ -157,12 +185,14 @@ Result<std::string> shape_text(std::span<const std::uint8_t> file, std::uint64_t
         out += R"(","text":)";
         db::JsonWriter(out).string(run.text);
         out += R"(,"glyphs":[)";
+        const auto glyphs = shaping::shape_run(shaper, features, run.text, run.script, run.direction);
+        GlyphSources sources(chars, glyphs, nominal);
         bool first_glyph = true;
-        for (const auto& g : shaping::shape_run(shaper, features, run.text, run.script, run.direction)) {
+        for (const auto& g : glyphs) {
             if (!first_glyph) out += ',';
             first_glyph = false;
-            const auto source = source_character(chars, g.cluster);
-            glyph_text.write(g, source, source ? nominal.of(*source) : std::nullopt, out);
+            const auto [source, naive] = sources.of(g);
+            glyph_text.write(g, source, naive, out);
             names.note(g.glyph_id);
         }
         out += "]}";
