@@ -9,7 +9,6 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -43,7 +42,9 @@ class NamesSeen {
 public:
     explicit NamesSeen(const index::FaceTables& face) : names_(face) {}
     void note(std::uint32_t gid) {
-        if (!asked_.insert(gid).second) return;
+        if (gid >= asked_.size()) asked_.resize(gid + 1);
+        if (asked_[gid]) return;
+        asked_[gid] = true;
         if (auto name = names_.name(gid, index::GlyphNameBound::FontGlyphCount)) found_.emplace_back(gid, std::move(*name));
     }
     void write(std::string& out) const {
@@ -55,7 +56,7 @@ public:
 
 private:
     index::GlyphNames names_;
-    std::unordered_set<std::uint32_t> asked_;
+    std::vector<bool> asked_ = std::vector<bool>(65'536);  // every 16-bit glyph id
     std::vector<std::pair<std::uint32_t, std::string>> found_;
 };
 
