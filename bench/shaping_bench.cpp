@@ -1,6 +1,7 @@
-// shape_text over a 2,000-character mixed paragraph beside the command-line shaper repeating the
-// same runs, and the health checks over the system fonts beside the font sanitizer over the same
-// files. The ratio counters are our time over the peer's, measured in the same iteration.
+// shape_text over 10 kB of mixed Arabic and Latin beside a plain HarfBuzz loop over the same
+// runs with the same font in this process, calls taking turns; and the health checks over the
+// system fonts beside the font sanitizer over the same files. The ratio counters are our time
+// over the peer's, measured in the same iteration.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -9,12 +10,12 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <hb.h>
 
 #include "commands/font_health.h"
 #include "commands/shape_text.h"
 #include "index/font_file.h"
 #include "shaping/paragraph.h"
-#include "shaping/utf8_chars.h"
 
 namespace {
 
@@ -25,53 +26,74 @@ constexpr int kShapeRepeats = 200;
 const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string mixed_paragraph() {
-    const std::string pieces[] = {"The office affine fluffy ", "שָׁלוֹם עולם ", "السلام عليكم ", "123 (abc) "};
+    const std::string pieces[] = {"The office affine fluffy ", "السلام عليكم ورحمة الله ", "123 (abc) ",
+                                  "مرحبا بالعالم "};
     std::string text;
-    std::size_t chars = 0;
-    for (std::size_t i = 0; chars < 2000; ++i) {
-        const auto& p = pieces[i % 4];
-        text += p;
-        chars += shaping::utf8_chars(p).size();
-    }
+    for (std::size_t i = 0; text.size() < 10'000; ++i) text += pieces[i % 4];
     return text;
 }
 
-std::string hb_shape_command(const shaping::TextRun& run) {
-    std::string unicodes;
-    for (const auto& c : shaping::utf8_chars(run.text)) {
-        unicodes += fmt::format("{}U+{:04X}", unicodes.empty() ? "" : ",", static_cast<std::uint32_t>(c.code_point));
+// What a program that only shapes must do for one request: a font over the bytes, every run
+// shaped, every glyph's id, cluster and position read.
+std::uint64_t harfbuzz_loop(const std::vector<std::uint8_t>& bytes, const std::vector<shaping::TextRun>& runs) {
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* font = hb_font_create(face);
+    const auto upem = static_cast<int>(hb_face_get_upem(face));
+    hb_font_set_scale(font, upem, upem);
+    hb_buffer_t* buffer = hb_buffer_create();
+    std::uint64_t sum = 0;
+    for (const auto& run : runs) {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf8(buffer, run.text.data(), static_cast<int>(run.text.size()), 0,
+                           static_cast<int>(run.text.size()));
+        hb_buffer_set_direction(buffer, run.direction);
+        hb_buffer_set_script(buffer, run.script);
+        hb_shape(font, buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            sum += infos[i].codepoint + infos[i].cluster + static_cast<std::uint32_t>(positions[i].x_advance) +
+                   static_cast<std::uint32_t>(positions[i].x_offset + positions[i].y_offset);
+        }
     }
-    char script[5] = {};
-    hb_tag_to_string(hb_script_to_iso15924_tag(run.script), script);
-    return fmt::format(
-        "LC_ALL=C hb-shape --num-iterations={} --output-format=json --no-glyph-names --utf8-clusters "
-        "--direction={} --script={} --unicodes={} {} > /dev/null",
-        kShapeRepeats, run.direction == HB_DIRECTION_RTL ? "rtl" : "ltr", script, unicodes, kFont);
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return sum;
 }
 
-void BM_ShapeTextVsHbShape(benchmark::State& st) {
-    auto text = mixed_paragraph();
-    auto bytes = index::read_file_bytes(kFont).value();
-    std::vector<std::string> commands;
-    for (const auto& run : shaping::shape_paragraph(text)) commands.push_back(hb_shape_command(run));
+void BM_ShapeTextVsHarfBuzzLoop(benchmark::State& st) {
+    const auto text = mixed_paragraph();
+    const auto bytes = index::read_file_bytes(kFont).value();
+    const auto runs = shaping::shape_paragraph(text);
     double ours = 0, peer = 0;
+    std::size_t reply_bytes = 0;
     for (auto _ : st) {
-        auto t0 = Clock::now();
         for (int i = 0; i < kShapeRepeats; ++i) {
-            benchmark::DoNotOptimize(commands::fonts::shape_text(bytes, 0, text, {}).value().size());
+            auto t0 = Clock::now();
+            auto reply = commands::fonts::shape_text(bytes, 0, text, {});
+            benchmark::DoNotOptimize(reply.value().size());
+            reply_bytes = reply.value().size();
+            auto t1 = Clock::now();
+            benchmark::DoNotOptimize(harfbuzz_loop(bytes, runs));
+            auto t2 = Clock::now();
+            ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            peer += std::chrono::duration<double, std::milli>(t2 - t1).count();
         }
-        auto t1 = Clock::now();
-        for (const auto& c : commands) benchmark::DoNotOptimize(std::system(c.c_str()));
-        auto t2 = Clock::now();
-        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        peer += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
-    st.counters["runs"] = static_cast<double>(commands.size());
-    st.counters["ours_ms"] = ours / static_cast<double>(st.iterations());
-    st.counters["hb_shape_ms"] = peer / static_cast<double>(st.iterations());
+    const double calls = static_cast<double>(st.iterations()) * kShapeRepeats;
+    st.counters["text_bytes"] = static_cast<double>(text.size());
+    st.counters["runs"] = static_cast<double>(runs.size());
+    st.counters["reply_bytes"] = static_cast<double>(reply_bytes);
+    st.counters["ours_ms"] = ours / calls;
+    st.counters["harfbuzz_ms"] = peer / calls;
     st.counters["ratio"] = ours / peer;
 }
-BENCHMARK(BM_ShapeTextVsHbShape)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ShapeTextVsHarfBuzzLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 std::vector<std::filesystem::path> system_fonts() {
     std::vector<std::filesystem::path> out;

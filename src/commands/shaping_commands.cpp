@@ -76,7 +76,7 @@ struct ValueReader<FeatureSetting> {
 };
 
 void register_shaping_commands(Dispatcher& d) {
-    d.add("shape_text", [](CommandContext& c) -> Result<Json> {
+    d.add_text("shape_text", [](CommandContext& c) -> Result<std::string> {
         auto id = c.arg<std::string>("id");
         auto text = c.arg<std::string>("text");
         auto settings = c.opt_arg<std::vector<FeatureSetting>>("features").value_or(std::vector<FeatureSetting>{});

@@ -126,6 +126,14 @@ JsonWriter& JsonWriter::u64(std::uint64_t value) {
     return *this;
 }
 
+JsonWriter& JsonWriter::i64(std::int64_t value) {
+    separate();
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out_.append(buf, res.ptr);
+    return *this;
+}
+
 JsonWriter& JsonWriter::boolean(bool value) {
     separate();
     out_ += value ? "true" : "false";

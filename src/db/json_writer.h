@@ -29,6 +29,7 @@ public:
     JsonWriter& string(std::string_view text);
     JsonWriter& f32(float value);  // null when not finite
     JsonWriter& u64(std::uint64_t value);
+    JsonWriter& i64(std::int64_t value);
     JsonWriter& boolean(bool value);
     JsonWriter& null();
     // A value that is already compact JSON text, written as it is.

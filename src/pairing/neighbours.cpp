@@ -23,7 +23,7 @@ SimilarFont similar(const db::FontRecord& font, float similarity, std::string_vi
 std::vector<SimilarFont> best_first(std::vector<SimilarFont> found, std::size_t limit) {
     std::stable_sort(found.begin(), found.end(),
                      [](const SimilarFont& a, const SimilarFont& b) { return a.similarity > b.similarity; });
-    if (found.size() > limit) found.resize(limit);
+    keep_best_of_each_family(found, limit);
     return found;
 }
 
@@ -78,12 +78,12 @@ Json to_json(const SimilarFont& font) {
     return out;
 }
 
-std::vector<SimilarFont> fontjoy_neighbours(const std::vector<float>& query, std::string_view excluded_id,
+std::vector<SimilarFont> fontjoy_neighbours(const std::vector<float>& query, const Anchors& anchors,
                                             const std::vector<db::FontRecord>& candidates, std::size_t limit) {
     const float query_norm = squared_norm(query);
     std::vector<SimilarFont> found;
     for (const auto& candidate : candidates) {
-        if (!excluded_id.empty() && candidate.id == excluded_id) continue;
+        if (!may_offer(anchors, candidate)) continue;
         auto v = fontjoy::vector_for_family(candidate.family_name);
         if (!v) continue;
         const float norm = squared_norm(*v);
@@ -98,11 +98,11 @@ std::vector<SimilarFont> fontjoy_neighbours(const std::vector<float>& query, std
     return best_first(std::move(found), limit);
 }
 
-std::vector<SimilarFont> heuristic_neighbours(const FeatureVector& query, std::string_view excluded_id,
+std::vector<SimilarFont> heuristic_neighbours(const FeatureVector& query, const Anchors& anchors,
                                               const std::vector<db::FontRecord>& candidates, std::size_t limit) {
     std::vector<SimilarFont> found;
     for (const auto& candidate : candidates) {
-        if (!excluded_id.empty() && candidate.id == excluded_id) continue;
+        if (!may_offer(anchors, candidate)) continue;
         const float cosine = feature_cosine(query, handcrafted_features(candidate));
         found.push_back(similar(candidate, (cosine + 1.0f) / 2.0f, kHeuristic));
     }
@@ -119,10 +119,11 @@ Result<std::vector<SimilarFont>> find_similar_fonts(db::Db& db, std::string_view
         ZELK_TRY(target, pairing_font_by_id(*guard, id));
         ZELK_TRY(pool, font_pool(*guard, kNeighbourPoolSize));
     }
+    const Anchors anchors = anchors_of(target);
     if (auto vector = fontjoy::vector_for_family(target.family_name)) {
-        return fontjoy_neighbours(*vector, target.id, pool, count);
+        return fontjoy_neighbours(*vector, anchors, pool, count);
     }
-    return heuristic_neighbours(handcrafted_features(target), target.id, pool, count);
+    return heuristic_neighbours(handcrafted_features(target), anchors, pool, count);
 }
 
 Result<std::vector<SimilarFont>> discover_weekly(db::Db& db, std::optional<std::uint64_t> limit,
@@ -152,13 +153,14 @@ Result<std::vector<SimilarFont>> discover_weekly(db::Db& db, std::optional<std::
     const auto centroid = vector_centroid(seeds);
     const FeatureVector features = centroid ? FeatureVector{} : feature_centroid(seeds);
 
+    const Anchors anchors = anchors_of(seeds);
+
     std::vector<db::FontRecord> candidates;
     for (auto& font : pool) {
         if (!known.contains(font.id)) candidates.push_back(std::move(font));
     }
-    // No font is excluded by id: the known set already holds the seeds and the recent fonts.
-    if (centroid) return fontjoy_neighbours(*centroid, {}, candidates, count);
-    return heuristic_neighbours(features, {}, candidates, count);
+    if (centroid) return fontjoy_neighbours(*centroid, anchors, candidates, count);
+    return heuristic_neighbours(features, anchors, candidates, count);
 }
 
 }  // namespace zelk::pairing

@@ -14,6 +14,7 @@
 #include "pairing/fontjoy.h"
 #include "pairing/handcrafted_features.h"
 #include "pairing/moods.h"
+#include "pairing/partner_rules.h"
 
 namespace zelk::pairing {
 namespace {
@@ -222,15 +223,16 @@ std::vector<PairSuggestion> rank_pair_candidates(const db::FontRecord& target,
                                                  const std::vector<db::FontRecord>& candidates, float contrast,
                                                  std::size_t limit, PairContext context) {
     const TargetView view = view_of(target);
+    const Anchors anchors = anchors_of(target);
     std::vector<PairSuggestion> ranked;
     ranked.reserve(candidates.size());
     for (const auto& candidate : candidates) {
-        if (candidate.id == target.id) continue;
+        if (!may_offer(anchors, candidate)) continue;
         ranked.push_back(score(view, candidate, contrast, context));
     }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const PairSuggestion& a, const PairSuggestion& b) { return a.score > b.score; });
-    if (ranked.size() > limit) ranked.resize(limit);
+    keep_best_of_each_family(ranked, limit);
     return ranked;
 }
 

@@ -45,7 +45,8 @@ std::string superfamily_base_name(std::string_view family);
 PairSuggestion score_pair_candidate(const db::FontRecord& target, const db::FontRecord& candidate, float contrast,
                                     PairContext context);
 
-// Every candidate but the target itself, best first; equal scores keep the candidates' order.
+// The candidates partner_rules lets through beside the target, each family once by its
+// best-scoring face, best first; equal scores keep the candidates' order.
 std::vector<PairSuggestion> rank_pair_candidates(const db::FontRecord& target,
                                                  const std::vector<db::FontRecord>& candidates, float contrast,
                                                  std::size_t limit, PairContext context);

@@ -6,9 +6,6 @@ namespace zelk::shaping {
 
 namespace {
 
-struct BufferRelease {
-    void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
-};
 struct BlobRelease {
     void operator()(hb_blob_t* b) const { hb_blob_destroy(b); }
 };
@@ -25,6 +22,12 @@ ShapingFace::ShapingFace(std::span<const std::uint8_t> file, unsigned face_index
     hb_font_set_scale(font_.get(), static_cast<int>(upem()), static_cast<int>(upem()));
 }
 
+hb_buffer_t* ShapingFace::scratch_buffer() const {
+    if (!buffer_) buffer_.reset(hb_buffer_create());
+    hb_buffer_clear_contents(buffer_.get());
+    return buffer_.get();
+}
+
 hb_feature_t whole_run_feature(hb_tag_t tag, std::uint32_t value) {
     return {tag, value, 0, std::numeric_limits<unsigned>::max()};
 }
@@ -33,16 +36,16 @@ std::vector<ShapedGlyphPosition> shape_run(const ShapingFace& face, std::span<co
                                            std::string_view text, hb_script_t script,
                                            hb_direction_t direction) {
     if (text.empty()) return {};
-    std::unique_ptr<hb_buffer_t, BufferRelease> buffer(hb_buffer_create());
+    hb_buffer_t* buffer = face.scratch_buffer();
     auto length = static_cast<int>(text.size());
-    hb_buffer_add_utf8(buffer.get(), text.data(), length, 0, length);
-    hb_buffer_set_direction(buffer.get(), direction);
-    hb_buffer_set_script(buffer.get(), script);
-    hb_shape(face.font(), buffer.get(), features.data(), static_cast<unsigned>(features.size()));
+    hb_buffer_add_utf8(buffer, text.data(), length, 0, length);
+    hb_buffer_set_direction(buffer, direction);
+    hb_buffer_set_script(buffer, script);
+    hb_shape(face.font(), buffer, features.data(), static_cast<unsigned>(features.size()));
 
     unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     std::vector<ShapedGlyphPosition> out;
     out.reserve(count);
     for (unsigned i = 0; i < count; ++i) {

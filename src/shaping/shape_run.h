@@ -10,12 +10,15 @@
 
 namespace zelk::shaping {
 
-// A read-only shaper face and its unscaled font over bytes the caller keeps alive.
+// A read-only shaper face and its unscaled font over bytes the caller keeps alive, used by one
+// thread at a time.
 class ShapingFace {
 public:
     ShapingFace(std::span<const std::uint8_t> file, unsigned face_index);
     hb_font_t* font() const { return font_.get(); }
     unsigned upem() const { return hb_face_get_upem(face_.get()); }
+    // Emptied for each run: a text of many runs allocates the shaper's arrays once.
+    hb_buffer_t* scratch_buffer() const;
 
 private:
     struct FaceRelease {
@@ -24,8 +27,12 @@ private:
     struct FontRelease {
         void operator()(hb_font_t* f) const { hb_font_destroy(f); }
     };
+    struct BufferRelease {
+        void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
+    };
     std::unique_ptr<hb_face_t, FaceRelease> face_;
     std::unique_ptr<hb_font_t, FontRelease> font_;
+    mutable std::unique_ptr<hb_buffer_t, BufferRelease> buffer_;
 };
 
 struct ShapedGlyphPosition {

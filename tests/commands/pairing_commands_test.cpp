@@ -52,7 +52,8 @@ TEST(SuggestPairs, KeyOrderFloatFormsAndRanking) {
     auto reply = lib.call("suggest_pairs", Json{{"id", lib.id("Alder Grotesk")}}.dump());
     ASSERT_TRUE(reply.ok) << reply.error_text;
     auto pairs = Json::parse(reply.json);
-    ASSERT_EQ(pairs.size(), 4u);
+    // Birch Serif's two faces make one row.
+    ASSERT_EQ(pairs.size(), 3u);
     EXPECT_EQ(lib.keys_of(pairs[0]),
               (std::vector<std::string>{"fontId", "familyName", "subfamilyName", "category", "score", "breakdown"}));
     EXPECT_EQ(lib.keys_of(pairs[0]["breakdown"]),
@@ -140,28 +141,28 @@ TEST(SuggestPairs, LimitsAndTiesInNameOrder) {
 TEST(FindSimilarFonts, FeaturesWithoutVectors) {
     PairingLibrary lib;
     auto similar = lib.ok("find_similar_fonts", Json{{"id", lib.id("Birch Serif")}}.dump());
-    ASSERT_EQ(similar.size(), 4u);
+    ASSERT_EQ(similar.size(), 3u);
     EXPECT_EQ(lib.keys_of(similar[0]),
               (std::vector<std::string>{"fontId", "familyName", "subfamilyName", "category", "similarity", "source"}));
+    // The bold face of the same family would be the closest: a font's own family is never offered.
     for (const auto& s : similar) {
         EXPECT_EQ(s["source"], "heuristic");
-        EXPECT_NE(s["fontId"], lib.id("Birch Serif"));
+        EXPECT_NE(s["familyName"], "Birch Serif");
     }
-    // The bold face of the same family is the closest.
-    EXPECT_EQ(similar[0]["fontId"], lib.id("Birch Serif", "Bold"));
 }
 
 TEST(FindSimilarFonts, VectorsLeaveOutFamiliesWithoutOne) {
     PairingLibrary lib;
     lib.load_vectors(R"({"Alder Grotesk": [1, 0, 0], "Birch Serif": [0.9, 0.1, 0], "Cedar Display": [-1, 0, 0]})");
     auto similar = lib.ok("find_similar_fonts", Json{{"id", lib.id("Alder Grotesk")}}.dump());
-    EXPECT_EQ(lib.ids_of(similar), (std::vector<std::string>{lib.id("Birch Serif", "Bold"), lib.id("Birch Serif"),
-                                                             lib.id("Cedar Display", "Black")}));
+    // Birch Serif once, by the face that came first among equals.
+    EXPECT_EQ(lib.ids_of(similar),
+              (std::vector<std::string>{lib.id("Birch Serif", "Bold"), lib.id("Cedar Display", "Black")}));
     for (const auto& s : similar) EXPECT_EQ(s["source"], "fontjoy");
-    EXPECT_EQ(similar[2]["similarity"], 0.0);
+    EXPECT_EQ(similar[1]["similarity"], 0.0);
     // Dogwood has no vector of its own: its neighbours come from the features, Dogwood itself left out.
     auto from_dogwood = lib.ok("find_similar_fonts", Json{{"id", lib.id("Dogwood Script", "Italic")}}.dump());
-    EXPECT_EQ(from_dogwood.size(), 4u);
+    EXPECT_EQ(from_dogwood.size(), 3u);
     EXPECT_EQ(from_dogwood[0]["source"], "heuristic");
 }
 
@@ -182,15 +183,15 @@ TEST(DiscoverWeekly, SeedsKnownFontsAndSources) {
     const char* kNoDogwood = R"({"Alder Grotesk": [1, 0], "Birch Serif": [0, 1], "Cedar Display": [1, 1]})";
     const Case cases[] = {
         {"no favorites and no recents", {}, {}, Json::object(), "", {}, ""},
-        {"recents seed without favorites", {}, {D}, Json::object(), kAll, {Bb, Br, C, A}, "fontjoy"},
-        {"favorites seed, recents only left out", {Br}, {A}, Json::object(), kAll, {Bb, C, D}, "fontjoy"},
-        {"the first font of the library can be found", {Br}, {}, Json::object(), kAll, {Bb, C, A, D}, "fontjoy"},
+        {"recents seed without favorites, one row a family", {}, {D}, Json::object(), kAll, {Bb, C, A}, "fontjoy"},
+        {"favorites seed, recents only left out", {Br}, {A}, Json::object(), kAll, {C, D}, "fontjoy"},
+        {"the first font of the library can be found", {Br}, {}, Json::object(), kAll, {C, A, D}, "fontjoy"},
         {"favorites outside the pool", {"feed"}, {Br}, Json::object(), kAll, {}, ""},
         {"excludeRecent 0: recents neither seed nor leave out", {}, {D}, Json{{"excludeRecent", 0}}, kAll, {}, ""},
-        {"excludeRecent 0 with a favorite", {Br}, {Bb}, Json{{"excludeRecent", 0}}, kAll, {Bb, C, A, D}, "fontjoy"},
-        {"centroid of two seeds", {A, Br}, {}, Json::object(), kAll, {C, Bb, D}, "fontjoy"},
-        {"one seed without a vector", {A, D}, {}, Json::object(), kNoDogwood, {"?", "?", "?"}, "heuristic"},
-        {"limit 0 gives one", {Br}, {}, Json{{"limit", 0}}, kAll, {Bb}, "fontjoy"},
+        {"excludeRecent 0 with a favorite", {Br}, {A}, Json{{"excludeRecent", 0}}, kAll, {C, A, D}, "fontjoy"},
+        {"centroid of two seeds, neither family back", {A, Br}, {}, Json::object(), kAll, {C, D}, "fontjoy"},
+        {"one seed without a vector", {A, D}, {}, Json::object(), kNoDogwood, {"?", "?"}, "heuristic"},
+        {"limit 0 gives one", {Br}, {}, Json{{"limit", 0}}, kAll, {C}, "fontjoy"},
     };
     for (const auto& c : cases) {
         PairingLibrary lib;

@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
+#include "base/json.h"
 #include "index/font_file.h"
 #include "shaping/shape_run.h"
 #include "shaping/utf8_chars.h"
@@ -15,6 +18,7 @@ namespace {
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kNotoHebrew = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
 const std::string kNotoArabic = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
+const std::string kNoto = "/usr/share/fonts/truetype/noto/";
 
 // The command-line shaper's glyphs for one run, keyed as shape_text writes them.
 Json reference_glyphs(const std::string& font, const Json& run, const std::string& features) {
@@ -58,7 +62,7 @@ TEST(ShapeText, EveryRunMatchesTheCommandLineShaper) {
             if (!features.empty()) list.push_back(shaping::whole_run_feature(HB_TAG('l', 'i', 'g', 'a'), 0));
             auto result = shape_text(*bytes, 0, c.text, list);
             ASSERT_TRUE(result.ok()) << c.font;
-            for (const auto& run : (*result)["runs"]) {
+            for (const auto& run : Json::parse(*result)["runs"]) {
                 Json ours = Json::array();
                 for (const auto& g : run["glyphs"]) {
                     ours.push_back({{"gid", g["gid"]}, {"cluster", g["cluster"]}, {"xAdvance", g["xAdvance"]},
@@ -76,7 +80,8 @@ TEST(ShapeText, RightToLeftGlyphsFollowTheirOwnClusters) {
     ASSERT_TRUE(bytes.ok());
     auto result = shape_text(*bytes, 0, "אבג", {});
     ASSERT_TRUE(result.ok());
-    const auto& glyphs = (*result)["runs"][0]["glyphs"];
+    const auto reply = Json::parse(*result);
+    const auto& glyphs = reply["runs"][0]["glyphs"];
     ASSERT_EQ(glyphs.size(), 3u);
     EXPECT_EQ(glyphs[0]["cluster"], 4);
     EXPECT_EQ(glyphs[0]["sourceCodepoint"], 0x05D2);
@@ -105,7 +110,8 @@ TEST(ShapeText, AGlyphIsNominalWhenItIsTheCmapGlyphOfAnyCharacterOfItsCluster) {
         ASSERT_TRUE(bytes.ok());
         auto result = shape_text(*bytes, 0, c.text, {});
         ASSERT_TRUE(result.ok());
-        const auto& glyphs = (*result)["runs"][0]["glyphs"];
+        const auto reply = Json::parse(*result);
+        const auto& glyphs = reply["runs"][0]["glyphs"];
         EXPECT_EQ(glyphs.size(), c.glyphs) << c.text;
         std::size_t substituted = 0;
         for (const auto& g : glyphs) {
@@ -113,6 +119,121 @@ TEST(ShapeText, AGlyphIsNominalWhenItIsTheCmapGlyphOfAnyCharacterOfItsCluster) {
             if (g["naiveGid"] != g["gid"]) ++substituted;
         }
         EXPECT_EQ(substituted, c.substituted) << c.font << " " << c.text;
+    }
+}
+
+// One run shaped in process by the engine alone, its script and direction as given or, when
+// invalid, guessed by the engine from the text.
+struct EngineRun {
+    std::string script;
+    Json glyphs = Json::array();
+};
+
+EngineRun engine_shape(const std::string& font, const std::string& text, hb_script_t script,
+                       hb_direction_t direction) {
+    std::unique_ptr<hb_blob_t, decltype(&hb_blob_destroy)> blob(hb_blob_create_from_file(font.c_str()),
+                                                                &hb_blob_destroy);
+    std::unique_ptr<hb_face_t, decltype(&hb_face_destroy)> face(hb_face_create(blob.get(), 0), &hb_face_destroy);
+    std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> hb_font(hb_font_create(face.get()), &hb_font_destroy);
+    std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buffer(hb_buffer_create(), &hb_buffer_destroy);
+    hb_buffer_add_utf8(buffer.get(), text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    hb_buffer_set_script(buffer.get(), script);
+    hb_buffer_set_direction(buffer.get(), direction);
+    hb_buffer_guess_segment_properties(buffer.get());
+    hb_shape(hb_font.get(), buffer.get(), nullptr, 0);
+    EngineRun out;
+    char tag[5] = {};
+    hb_tag_to_string(hb_script_to_iso15924_tag(hb_buffer_get_script(buffer.get())), tag);
+    out.script = tag;
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
+    for (unsigned i = 0; i < count; ++i) {
+        out.glyphs.push_back({{"gid", infos[i].codepoint}, {"cluster", infos[i].cluster},
+                              {"xAdvance", positions[i].x_advance}, {"yAdvance", positions[i].y_advance},
+                              {"xOffset", positions[i].x_offset}, {"yOffset", positions[i].y_offset}});
+    }
+    return out;
+}
+
+Json position_fields(const Json& glyphs) {
+    Json out = Json::array();
+    for (const auto& g : glyphs) {
+        out.push_back({{"gid", g["gid"]}, {"cluster", g["cluster"]}, {"xAdvance", g["xAdvance"]},
+                       {"yAdvance", g["yAdvance"]}, {"xOffset", g["xOffset"]}, {"yOffset", g["yOffset"]}});
+    }
+    return out;
+}
+
+// Scripts outside any short list: every run agrees with the engine left to pick the script, and
+// shaping the same run as Common would have come out different.
+TEST(ShapeText, RunsOfAnyScriptAgreeWithTheEngineGuessingTheScript) {
+    const struct {
+        const char* font;
+        std::string text;
+        std::vector<std::string> scripts;  // of the runs, in order
+    } cases[] = {
+        {"NotoSansBengali-Regular.ttf", "১২৩ কিছু বাংলা লেখা, ক্ষমা", {"Beng"}},
+        {"NotoSansThai-Regular.ttf", "123 ภาษาไทย ที่นี่", {"Thai"}},
+        {"NotoSansKhmer-Regular.ttf", "«ភាសាខ្មែរ» ស្រី", {"Khmr"}},
+        {"NotoSansMongolian-Regular.ttf", "ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ", {"Mong"}},
+        {"NotoSansAdlam-Regular.ttf", "\U0001E900\U0001E923\U0001E924\U0001E922\U0001E925 "
+                                      "\U0001E906\U0001E935\U0001E924\U0001E922\U0001E92A", {"Adlm"}},
+        {"NotoSansTamil-Regular.ttf", "(தமிழ் நாடு) கொ", {"Taml"}},
+        {"NotoSansSyriac-Regular.ttf", "ܠܫܢܐ ܣܘܪܝܝܐ", {"Syrc"}},
+        {"NotoSansNKo-Regular.ttf", "ߒߞߏ ߞߊ߲ߜߍ", {"Nkoo"}},
+        {"NotoSansBengali-Regular.ttf", "abc বাংলা", {"Latn"}},
+    };
+    for (const auto& c : cases) {
+        const std::string font = kNoto + c.font;
+        auto bytes = index::read_file_bytes(font);
+        ASSERT_TRUE(bytes.ok()) << font;
+        auto result = shape_text(*bytes, 0, c.text, {});
+        ASSERT_TRUE(result.ok()) << font;
+        const auto runs = Json::parse(*result)["runs"];
+        ASSERT_EQ(runs.size(), c.scripts.size()) << c.text;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const auto& run = runs[i];
+            EXPECT_EQ(run["script"], c.scripts[i]) << c.text;
+            const auto direction = run["direction"] == "rtl" ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+            const auto guessed = engine_shape(font, run["text"], HB_SCRIPT_INVALID, HB_DIRECTION_INVALID);
+            EXPECT_EQ(guessed.script, run["script"]) << c.text;
+            EXPECT_EQ(position_fields(run["glyphs"]), guessed.glyphs) << c.font << " " << c.text;
+            if (c.scripts[i] != "Latn") {
+                EXPECT_NE(engine_shape(font, run["text"], HB_SCRIPT_COMMON, direction).glyphs, guessed.glyphs)
+                    << c.font << ": shaped as Common it would look the same, so this case shows nothing";
+            }
+        }
+    }
+}
+
+TEST(ShapeText, TextLongerThanTheLimitIsRefusedNamingIt) {
+    auto bytes = index::read_file_bytes(kDejaVu);
+    ASSERT_TRUE(bytes.ok());
+    const struct {
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {std::string(kMaxShapeCharacters, 'a'), false},
+        {std::string(kMaxShapeCharacters + 1, 'a'), true},
+        // Characters, not bytes: 65,536 two-byte letters are within the limit.
+        {[] {
+             std::string t;
+             for (std::size_t i = 0; i < kMaxShapeCharacters; ++i) t += "é";
+             return t;
+         }(),
+         false},
+        {std::string(kMaxShapeCharacters, 'a') + "\U0001E900", true},
+    };
+    for (const auto& c : cases) {
+        auto result = shape_text(*bytes, 0, c.text, {});
+        EXPECT_EQ(!result.ok(), c.refused) << c.text.size() << " bytes";
+        if (!result.ok()) {
+            EXPECT_EQ(result.error().display(),
+                      fmt::format("text is too long to shape: {} characters, the limit is 65536", kMaxShapeCharacters + 1));
+        } else {
+            EXPECT_EQ(Json::parse(*result)["runs"][0]["glyphs"].size(), kMaxShapeCharacters);
+        }
     }
 }
 

@@ -98,6 +98,13 @@ TEST_F(ShapingCommands, EmptyTextIsAnsweredBeforeTheFileIsParsed) {
     EXPECT_EQ(lib_.fails("shape_text", R"({"id":"missing","text":""})"), "font not found: missing");
 }
 
+TEST_F(ShapingCommands, TooLongTextIsRefusedBeforeTheFileIsParsed) {
+    std::string text = "not a font";
+    add(id('b'), {text.begin(), text.end()}, "text.ttf");
+    EXPECT_EQ(lib_.fails("shape_text", Json{{"id", id('b')}, {"text", std::string(70'000, 'x')}}.dump()),
+              "text is too long to shape: 70000 characters, the limit is 65536");
+}
+
 TEST_F(ShapingCommands, NamesComeFromTheRequestedFaceAndByNumberWithoutStoredNames) {
     add(id('c') + "#1", test::read_fixture("names_pair.ttc"), "pair.ttc");
     auto r = shape(id('c') + "#1", "A");

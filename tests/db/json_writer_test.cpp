@@ -26,10 +26,11 @@ TEST(JsonWriter, WritesWhatDumpWrites) {
     }
     std::string out;
     JsonWriter w(out);
-    w.begin_object().key("a").begin_array().u64(1).u64(18446744073709551615ull).boolean(false).null().end_array();
+    w.begin_object().key("a").begin_array().u64(1).u64(18446744073709551615ull).boolean(false).null();
+    w.i64(-9223372036854775807 - 1).i64(-7).i64(0).i64(42).end_array();
     w.key("b").begin_object().end_object().key("c").begin_array().end_array().key("d").raw(R"({"x":[2]})");
     w.end_object();
-    EXPECT_EQ(out, R"({"a":[1,18446744073709551615,false,null],"b":{},"c":[],"d":{"x":[2]}})");
+    EXPECT_EQ(out, R"({"a":[1,18446744073709551615,false,null,-9223372036854775808,-7,0,42],"b":{},"c":[],"d":{"x":[2]}})");
 }
 
 TEST(JsonWriter, InvalidUtf8IsReplaced) {

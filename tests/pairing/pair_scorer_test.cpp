@@ -185,7 +185,7 @@ TEST(PairScore, ContextTextDecidesTheFitReason) {
 TEST(RankPairs, SkipsTheTargetKeepsNameOrderOnTiesAndTruncates) {
     const Font target = font("t", "Alpha");
     std::vector<Font> pool;
-    for (const char* id : {"a", "t", "b", "c", "d"}) pool.push_back(font(id, "Beta"));
+    for (const char* id : {"a", "t", "b", "c", "d"}) pool.push_back(font(id, std::string("Beta ") + id));
     pool[3].is_serif = true;  // "c" complements the target and ranks first
     std::vector<std::string> order;
     for (const auto& s : rank_pair_candidates(target, pool, 0.5f, 10, PairContext::General)) order.push_back(s.font_id);
@@ -193,6 +193,38 @@ TEST(RankPairs, SkipsTheTargetKeepsNameOrderOnTiesAndTruncates) {
     EXPECT_EQ(rank_pair_candidates(target, pool, 0.5f, 2, PairContext::General).size(), 2u);
     EXPECT_TRUE(rank_pair_candidates(target, pool, 0.5f, 0, PairContext::General).empty());
     EXPECT_TRUE(rank_pair_candidates(target, {target}, 0.5f, 10, PairContext::General).empty());
+}
+
+TEST(RankPairs, OneRowAFamilyByItsBestFaceNeverTheTargetsFamilyFileOrOtherScripts) {
+    Font target = font("t", "Alpha Serif");
+    target.sha256 = "t";
+    target.is_serif = true;
+    std::vector<Font> pool;
+    auto add = [&](const char* id, const char* family, auto change) {
+        Font f = font(id, family);
+        f.sha256 = id;
+        change(f);
+        pool.push_back(f);
+    };
+    add("alpha-bold", "Alpha Serif", [](Font& f) { f.weight_class = 700; });
+    add("alpha-spaced", "alpha  serif", [](Font&) {});
+    add("t#1", "Alpha Serif Caption", [](Font& f) { f.sha256 = "t"; });
+    add("beta-light", "Beta Sans", [](Font& f) { f.weight_class = 300; });
+    add("beta-black", "Beta Sans", [](Font& f) { f.weight_class = 900; });
+    add("telugu", "Gamma Telugu", [](Font& f) { f.script_support = {"Telugu"}; });
+    add("symbols", "Delta Symbols", [](Font& f) { f.script_support.clear(); });
+    add("greek", "Epsilon", [](Font& f) { f.script_support = {"Greek", "Latin"}; });
+    std::vector<std::string> order;
+    for (const auto& s : rank_pair_candidates(target, pool, 0.5f, 10, PairContext::General)) order.push_back(s.font_id);
+    // The black face contrasts more in weight than the light one: it stands for Beta Sans.
+    EXPECT_EQ(order, (std::vector<std::string>{"beta-black", "greek"}));
+    ASSERT_EQ(rank_pair_candidates(target, pool, 0.5f, 1, PairContext::General).size(), 1u);
+    // A target that lists no script (a symbol font) is offered partners of any script.
+    target.script_support.clear();
+    order.clear();
+    for (const auto& s : rank_pair_candidates(target, pool, 0.5f, 10, PairContext::General)) order.push_back(s.family_name);
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<std::string>{"Beta Sans", "Delta Symbols", "Epsilon", "Gamma Telugu"}));
 }
 
 TEST(SuperfamilyBaseName, StyleWordsAndBlanksGo) {

@@ -155,8 +155,9 @@ TEST(MarketplaceMetricPair, FontsourceFileRankedAgainstTheLibrary) {
     auto reply = rig.metric(args);
     ASSERT_TRUE(reply.ok) << reply.error_text;
     auto rows = Json::parse(reply.json);
-    // The same file is already in the library: that font is not its own partner.
-    ASSERT_EQ(rows.size(), 4u);
+    // The same file is already in the library: that font is not its own partner. Birch Serif's
+    // two faces make one row.
+    ASSERT_EQ(rows.size(), 3u);
     for (const auto& r : rows) EXPECT_NE(r["fontId"], rig.lib.id_of("Alder Grotesk", "Regular"));
     EXPECT_EQ(rows[0].size(), 6u);
     EXPECT_TRUE(rows[0]["breakdown"].contains("reasons"));
@@ -178,7 +179,7 @@ TEST(MarketplaceMetricPair, FontsourceFileRankedAgainstTheLibrary) {
     EXPECT_EQ(with({{"contrast", 3}}), with({{"contrast", 1}}));
     EXPECT_NE(with({{"contrast", 1}}), with({{"contrast", 0}}));
     EXPECT_EQ(with({{"limit", 0}}), Json::array());
-    EXPECT_EQ(with({{"limit", 50}}).size(), 4u);
+    EXPECT_EQ(with({{"limit", 50}}).size(), 3u);
     std::vector<db::FontRecord> more;
     for (int i = 0; i < 30; ++i) more.push_back(face(std::to_string(100 + i), "Extra " + std::to_string(i), "Regular"));
     rig.lib.add_fonts(more);
