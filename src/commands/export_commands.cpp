@@ -86,7 +86,7 @@ Result<Json> generate_fontface_css(db::Db& db, const std::string& id) {
 void register_export_commands(Dispatcher& d) {
     d.add("write_file", [](CommandContext& c) {
         auto path = c.arg<std::string>("path");
-        auto data = c.arg<std::vector<std::uint8_t>>("data");
+        auto data = c.bytes_arg("data");
         return fonts::write_file(path, data);
     });
     d.add("export_webfont", [](CommandContext& c) {
