@@ -32,22 +32,27 @@ bool holds_same_file(int folder, const std::string& name, const std::string& pat
            there.st_dev == source.st_dev && there.st_ino == source.st_ino;
 }
 
-// Both files are written through the descriptor of the folder the guard approved; each replaces
-// its earlier version whole, and a link found at either name is replaced, not followed.
+// Both files are written through the descriptors of the folders the guard approved; each
+// replaces its earlier version whole. Either may already exist as a link: it is judged, and
+// written, where it leads, and nothing is written unless both are approved.
 Result<Json> export_into(db::Db& db, const std::string& id, std::string_view dest_dir, CssBuilder css_for) {
-    ZELK_TRY(auto folder, security::guard_open_folder(dest_dir, platform::write_places()));
+    const auto places = platform::write_places();
+    // Judged before anything is created; only the last level of the folder may be missing.
+    ZELK_CHECK(security::guard_write_path(dest_dir, places));
     ZELK_TRY(auto font, font_row(db, id));
+    ZELK_TRY(auto folder, security::guard_open_folder(dest_dir, places));
     const std::string file_name = exported_file_name(font);
-    const int dir = folder.fd.get();
+    ZELK_TRY(auto font_target, security::guard_write_target((folder.path / file_name).string(), places));
+    ZELK_TRY(auto css_target, security::guard_write_target((folder.path / "fonts.css").string(), places));
     // The font already sits where it belongs when it is exported into its own folder.
-    if (!holds_same_file(dir, file_name, font.path)) {
-        if (auto err = platform::copy_file_at(dir, file_name, font.path)) {
-            return AppError::io_at((folder.path / file_name).string(), err);
+    if (!holds_same_file(font_target.folder.fd.get(), font_target.name, font.path)) {
+        if (auto err = platform::copy_file_at(font_target.folder.fd.get(), font_target.name, font.path)) {
+            return AppError::io_at(font_target.path().string(), err);
         }
     }
     std::string css = css_for(font, file_name);
-    if (auto err = platform::replace_file_at(dir, "fonts.css", css)) {
-        return AppError::io_at((folder.path / "fonts.css").string(), err);
+    if (auto err = platform::replace_file_at(css_target.folder.fd.get(), css_target.name, css)) {
+        return AppError::io_at(css_target.path().string(), err);
     }
     return Json(std::move(css));
 }

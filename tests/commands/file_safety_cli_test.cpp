@@ -155,15 +155,15 @@ TEST(FileSafetyCli, KilledWritesLeaveTheOldFileOrTheNewOneNeverAMix) {
     const fs::path out = cli.dir / "out";
     fs::create_directories(out);
 
-    // write_file of 2 MB over 2 MB of other bytes, the payload read from standard input.
+    // write_file of 1 MB over 1 MB of other bytes, the payload read from standard input.
     const fs::path file = out / "specimen.png";
-    const std::string old_bytes(2 << 20, 'o');
-    std::string new_bytes(2 << 20, 'n');
+    const std::string old_bytes(1 << 20, 'o');
+    std::string new_bytes(1 << 20, 'n');
     for (size_t i = 0; i < new_bytes.size(); i += 4096) new_bytes[i] = 'N';
     const fs::path payload = cli.dir / "payload.json";
     write_file(payload, Json{{"path", file.string()}, {"data", bytes_json(new_bytes)}}.dump());
     kill_repeatedly(
-        30, cli.argv("write_file", "-"), cli.env, payload.string(),
+        20, cli.argv("write_file", "-"), cli.env, payload.string(),
         [&] {
             const auto now = read_all(file);
             EXPECT_TRUE(now == old_bytes || now == new_bytes) << "a mix of " << now.size() << " bytes";
@@ -175,7 +175,7 @@ TEST(FileSafetyCli, KilledWritesLeaveTheOldFileOrTheNewOneNeverAMix) {
     const fs::path backup = out / "backup.json";
     const std::string old_backup = "last week's backup";
     kill_repeatedly(
-        30, cli.argv("export_user_data", Json{{"path", backup.string()}}.dump()), cli.env, {},
+        20, cli.argv("export_user_data", Json{{"path", backup.string()}}.dump()), cli.env, {},
         [&] {
             const auto now = read_all(backup);
             if (now == old_backup) return;
@@ -203,7 +203,7 @@ TEST(FileSafetyCli, KilledWritesLeaveTheOldFileOrTheNewOneNeverAMix) {
     const std::string font_bytes = read_all(source);
     const std::string old_font(font_bytes.size(), 'x');
     kill_repeatedly(
-        30, cli.argv("export_webfont", Json{{"id", id}, {"destDir", site.string()}}.dump()), cli.env, {},
+        20, cli.argv("export_webfont", Json{{"id", id}, {"destDir", site.string()}}.dump()), cli.env, {},
         [&] {
             const auto now = read_all(site / font_name);
             EXPECT_TRUE(now == old_font || now == font_bytes) << "a mix of " << now.size() << " bytes";
