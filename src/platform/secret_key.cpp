@@ -5,6 +5,7 @@
 #include <atomic>
 #include <optional>
 
+#include "base/bounded_file.h"
 #include "base/logging.h"
 #include "platform/atomic_file.h"
 #include "platform/keyring.h"
@@ -18,12 +19,13 @@ namespace fs = std::filesystem;
 constexpr const char* kTarget = "zelk_app_lib::platform";
 constexpr std::string_view kKeyringName = "settings-key";
 constexpr std::string_view kKeyringLabel = "ZELK settings key";
+// The key is a few dozen characters of text; anything larger is not a key file.
+constexpr std::uintmax_t kMaxKeyFileBytes = 4096;
 
 Result<std::optional<security::SecretKey>> read_key_file(const fs::path& file) {
-    std::error_code ec;
-    std::string text = read_whole_file(file, ec);
-    if (ec == std::errc::no_such_file_or_directory) return std::optional<security::SecretKey>();
-    if (ec) return AppError::io_at(file.string(), ec);
+    ZELK_TRY(auto stored, base::read_bounded_file_if_present(file, kMaxKeyFileBytes));
+    if (!stored) return std::optional<security::SecretKey>();
+    const std::string& text = *stored;
     // A copy left readable by others is narrowed before use.
     struct stat st {};
     if (stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0) chmod(file.c_str(), 0600);
