@@ -105,7 +105,7 @@ TEST(ScanFaults, AddingAFolderOnAFullDiskKeepsNoSource) {
 
     EXPECT_EQ(s.ok("add_source", {{"path", many.string()}, {"recursive", true}}).is_number_integer(), true)
         << "with room again, the same folder is added";
-    EXPECT_EQ(s.stored_fonts(), 4003);
+    EXPECT_EQ(s.stored_fonts(), 4000) << "the first folder's 3 fonts are the same files as 3 of these";
 }
 
 TEST(ScanFaults, AReadOnlyCatalogFailsTheScanWithItsCause) {
