@@ -9,6 +9,8 @@
 #include "db/settings.h"
 #include "db/timestamp.h"
 #include "platform/atomic_file.h"
+#include "platform/write_places.h"
+#include "security/write_guard.h"
 #include "sync_engine/build_export.h"
 #include "sync_engine/folder_lock.h"
 
@@ -90,6 +92,12 @@ void add_merged(std::optional<ImportResult>& total, const std::optional<ImportRe
     total->fontsMissing += more->fontsMissing;
 }
 
+// The stored folder judged by the write-path guard again at every use: one that passed when sync
+// was enabled and was later replaced by a link to a refused place gets nothing and gives nothing.
+Result<security::GuardedFolder> guarded_folder(const fs::path& folder) {
+    return security::guard_open_folder(folder.string(), platform::write_places(), security::MissingFolder::Fail);
+}
+
 }  // namespace
 
 std::optional<fs::path> stored_folder(db::Connection& conn) {
@@ -117,12 +125,12 @@ std::string content_hash(std::string_view bytes) { return base::sha256_hex(bytes
 
 Result<Pushed> push(db::Connection& conn, db::Db::SyncedHash& last_synced) {
     if (!is_enabled(conn)) return Pushed{};
-    const fs::path folder = *stored_folder(conn);
-    const fs::path file = folder / kSyncFileName;
+    ZELK_TRY(auto folder, guarded_folder(*stored_folder(conn)));
+    const fs::path file = folder.path / kSyncFileName;
     ZELK_TRY(auto identity, machine_id(conn));
     // Held from reading the shared file until the new one is in place, so no other machine's
     // change lands in between and is overwritten.
-    ZELK_TRY(auto lock, lock_folder(folder, identity));
+    ZELK_TRY(auto lock, lock_folder(folder.path, identity));
     Pushed pushed;
     for (int attempt = 0;; ++attempt) {
         add_merged(pushed.merged, merge_before_overwrite(conn, last_synced, file, identity));
@@ -135,7 +143,8 @@ Result<Pushed> push(db::Connection& conn, db::Db::SyncedHash& last_synced) {
             pushed.outcome = PushOutcome::Unchanged;
             return pushed;
         }
-        if (auto err = platform::write_file_atomically(file, text)) return AppError::io_at(file.string(), err);
+        // A temporary file of its own per push, so that machines pushing at once never share one.
+        if (auto err = platform::replace_file_at(folder.fd.get(), kSyncFileName, text)) return AppError::io(err);
         if (arrived(file, hash) || attempt == kPushAttempts - 1) {
             remember(last_synced, hash);
             pushed.outcome = PushOutcome::Written;
@@ -147,7 +156,8 @@ Result<Pushed> push(db::Connection& conn, db::Db::SyncedHash& last_synced) {
 
 Result<Pulled> pull(db::Connection& conn, db::Db::SyncedHash& last_synced) {
     if (!is_enabled(conn)) return Pulled{};
-    const fs::path file = *stored_folder(conn) / kSyncFileName;
+    ZELK_TRY(auto folder, guarded_folder(*stored_folder(conn)));
+    const fs::path file = folder.path / kSyncFileName;
     ZELK_TRY(auto bytes, base::read_bounded_file_if_present(file, kMaxSyncFileBytes));
     if (!bytes) return Pulled{.outcome = PullOutcome::NoFile, .result = {}};
     ZELK_TRY(auto document, parse_export_document(*bytes));
