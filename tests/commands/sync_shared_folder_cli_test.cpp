@@ -1,5 +1,6 @@
 // What others can put in the shared sync folder, and machines pushing into it at the same moment,
 // through real zelk-cli processes.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far above what a zelk-cli call holds, far below reading any of the planted files whole.
-constexpr long kPeakRssLimitKb = 400 * 1024;
+// Far above what a zelk-cli call holds, far below reading any of the planted files whole. A
+// child's peak counts the test process it was forked from, so that is added.
+long peak_rss_limit_kb() {
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    return self.ru_maxrss + 400 * 1024;
+}
 
 struct Machine {
     fs::path root;
@@ -85,13 +91,13 @@ TEST(SyncSharedFolder, AHostileSyncFileFailsThePullAndNeverTheChange) {
         auto pulled = m.invoke("sync_pull_now");
         EXPECT_EQ(pulled.exit_code, 1) << n;
         EXPECT_EQ(last_line(pulled.err), expected) << n;
-        EXPECT_LT(pulled.peak_rss_kb, kPeakRssLimitKb) << n;
+        EXPECT_LT(pulled.peak_rss_kb, peak_rss_limit_kb()) << n;
 
         plant(kind, file);
         const std::string name = "Kept " + std::to_string(n++);
         auto created = m.invoke("create_collection", {{"name", name}, {"collectionType", "static"}});
         EXPECT_EQ(created.exit_code, 0) << name << ": " << created.err;
-        EXPECT_LT(created.peak_rss_kb, kPeakRssLimitKb) << name;
+        EXPECT_LT(created.peak_rss_kb, peak_rss_limit_kb()) << name;
         EXPECT_TRUE(m.collections().contains(name)) << name;
         // The push replaced the planted thing with a sync file of its own.
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << name;
@@ -109,7 +115,7 @@ TEST(SyncSharedFolder, AHostileBackupIsRefusedWithItsName) {
         auto r = m.invoke("import_user_data", {{"path", backup.string()}});
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(last_line(r.err), expected);
-        EXPECT_LT(r.peak_rss_kb, kPeakRssLimitKb);
+        EXPECT_LT(r.peak_rss_kb, peak_rss_limit_kb());
     }
 }
 
