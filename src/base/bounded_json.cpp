@@ -1,13 +1,13 @@
 #include "base/bounded_json.h"
 
 #include <cerrno>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "base/bounded_file.h"
 #include "base/utf8.h"
 
 namespace zelk::base {
@@ -148,22 +148,8 @@ Result<J> parse_guarded(std::string_view text, std::size_t max_depth, std::strin
 }  // namespace
 
 Result<std::string> read_utf8_file(const std::filesystem::path& path, std::uintmax_t max_bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return AppError::io_errno(errno ? errno : ENOENT);
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return AppError::io_errno(EISDIR);
-    std::string text;
-    // Read in slices so a file that grows while being read still cannot pass the bound.
-    char buf[1 << 16];
-    while (in) {
-        in.read(buf, sizeof buf);
-        text.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > max_bytes) {
-            return AppError::io(fmt::format("file is larger than {} bytes", max_bytes));
-        }
-    }
-    if (in.bad()) return AppError::io_errno(errno ? errno : EIO);
-    if (!base::is_valid_utf8(text)) return AppError::io("stream did not contain valid UTF-8");
+    ZELK_TRY(auto text, read_bounded_file(path, max_bytes));
+    if (!base::is_valid_utf8(text)) return AppError::io(path.string() + ": stream did not contain valid UTF-8");
     return text;
 }
 

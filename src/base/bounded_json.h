@@ -15,7 +15,7 @@ namespace zelk::base {
 
 inline constexpr std::size_t kMaxJsonDepth = 128;
 
-// The whole file as text. Io errors: cannot open or read, larger than `max_bytes`, not UTF-8.
+// The whole file as text, read as read_bounded_file reads it; not UTF-8 is an io error too.
 Result<std::string> read_utf8_file(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
 // One JSON value; objects and arrays nested deeper than `max_depth` are a serialization error,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -97,6 +98,49 @@ std::vector<std::string> unload_for_profile(activation::Registry& registry, bool
     return unloaded;
 }
 
+struct Target {
+    std::string font_id;
+    std::string path;
+};
+
+// The profile's fonts that the catalog knows, in the profile's order, read under one lock.
+std::vector<Target> catalog_targets(db::Db& db, const ActivationProfile& profile) {
+    std::vector<Target> targets;
+    auto conn = db.conn();
+    for (const auto& font_id : profile.font_ids) {
+        auto font = db::get_font_by_id(*conn, font_id);
+        if (font.ok()) targets.push_back({font_id, std::move(font.value().path)});
+    }
+    return targets;
+}
+
+// Rows are written, in one transaction, before any font is linked: a run killed midway leaves
+// rows for links not made yet (reloaded at the next start, removable by "deactivate all"), never
+// a link without a row. Answers the rows the ids had before, to put back for a font that fails.
+Result<std::map<std::string, std::string>> record_before_linking(db::Db& db, const std::vector<Target>& targets,
+                                                                 std::string_view scope) {
+    auto conn = db.conn();
+    ZELK_TRY(auto rows, db::load_activation_rows(*conn));
+    std::map<std::string, std::string> before;
+    for (auto& row : rows) before.emplace(std::move(row.font_id), std::move(row.scope));
+    ZELK_TRY(auto tx, db::Transaction::begin(*conn));
+    for (const auto& t : targets) ZELK_CHECK(db::record_activation(*conn, t.font_id, scope));
+    ZELK_CHECK(tx.commit());
+    return before;
+}
+
+Status forget_failed(db::Db& db, const std::vector<std::string>& failed,
+                     const std::map<std::string, std::string>& before) {
+    auto conn = db.conn();
+    ZELK_TRY(auto tx, db::Transaction::begin(*conn));
+    for (const auto& font_id : failed) {
+        auto earlier = before.find(font_id);
+        ZELK_CHECK(earlier == before.end() ? db::delete_activation(*conn, font_id)
+                                           : db::record_activation(*conn, font_id, earlier->second));
+    }
+    return tx.commit();
+}
+
 // The registry lock and the catalog lock are never held together: each catalog step takes the
 // catalog lock alone, and no font is loaded or unloaded under either lock.
 Result<Json> apply_activation_profile(CommandContext& c) {
@@ -112,6 +156,7 @@ Result<Json> apply_activation_profile(CommandContext& c) {
         if (it != profiles.end()) profile = std::move(*it);
     }
     if (!profile) return AppError::message("profile " + id + " not found");
+    const auto targets = catalog_targets(db, *profile);
 
     std::uint64_t count = 0;
     {
@@ -123,29 +168,28 @@ Result<Json> apply_activation_profile(CommandContext& c) {
         }
         auto scope = activation::parse_scope(profile->scope);
         const ActivationScope apply_scope = scope.ok() ? scope.value() : ActivationScope::Temporary;
-        for (const auto& font_id : profile->font_ids) {
-            std::string path;
-            {
-                auto conn = db.conn();
-                auto font = db::get_font_by_id(*conn, font_id);
-                if (!font.ok()) continue;
-                path = std::move(font.value().path);
-            }
-            auto font = activation::install_font(font_id, path, apply_scope);
+        const bool remembered = apply_scope != ActivationScope::Process;
+        std::map<std::string, std::string> before;
+        if (remembered) {
+            ZELK_TRY(auto earlier, record_before_linking(db, targets, activation::scope_text(apply_scope)));
+            before = std::move(earlier);
+        }
+        std::vector<std::string> failed;
+        for (const auto& t : targets) {
+            auto font = activation::install_font(t.font_id, t.path, apply_scope);
             if (!font.ok()) {
-                base::log_warn(kProfileLogTarget, "profile activate {} failed: {}", font_id, font.error().display());
+                base::log_warn(kProfileLogTarget, "profile activate {} failed: {}", t.font_id, font.error().display());
+                failed.push_back(t.font_id);
                 continue;
             }
             // A permanent load kept above is replaced, not left registered behind the new one.
-            if (auto r = activation::register_activation(registry, font_id, std::move(font).value()); !r.ok()) {
-                base::log_warn(kProfileLogTarget, "profile deactivate {} failed: {}", font_id, r.error().display());
+            if (auto r = activation::register_activation(registry, t.font_id, std::move(font).value()); !r.ok()) {
+                base::log_warn(kProfileLogTarget, "profile deactivate {} failed: {}", t.font_id, r.error().display());
             }
-            if (apply_scope != ActivationScope::Process) {
-                auto conn = db.conn();
-                ZELK_CHECK(db::record_activation(*conn, font_id, activation::scope_text(apply_scope)));
-            }
+            std::erase(failed, t.font_id);  // an id given twice counts as loaded once it was
             ++count;
         }
+        if (remembered && !failed.empty()) ZELK_CHECK(forget_failed(db, failed, before));
     }
     tray::refresh_menu(c.state());
     return Json(count);

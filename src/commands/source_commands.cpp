@@ -1,6 +1,7 @@
 #include "commands/source_commands.h"
 
 #include "base/json.h"
+#include "base/logging.h"
 #include "index/vault.h"
 #include "db/font_store.h"
 #include "db/queries.h"
@@ -13,6 +14,8 @@ namespace zelk::commands {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view kLogTarget = "zelk_app_lib::commands";
 
 // Font paths are stored from the source path, so a relative one would make them depend on the
 // folder the program was started in: stored absolute, without "." or ".." parts or a trailing
@@ -56,8 +59,17 @@ Result<Json> add_source(CommandContext& c) {
         auto guard = db.conn();
         ZELK_TRY(id, db::insert_source(*guard, path, recursive));
     }
+    // A folder whose first scan could not be stored (a full disk above all) is not kept: the
+    // error is the answer, and nothing says the folder was added.
+    if (auto indexed = index::index_source(db, db::Source{id, path, recursive, ""}); !indexed.ok()) {
+        auto guard = db.conn();
+        if (auto removed = db::delete_source(*guard, id); !removed.ok()) {
+            base::log_warn(kLogTarget, "source {} not removed after its failed scan: {}", path,
+                           removed.error().display());
+        }
+        return indexed.error();
+    }
     if (auto& scope = c.app().asset_scope) scope->allow_directory(path, recursive);
-    ZELK_CHECK(index::index_source(db, db::Source{id, path, recursive, ""}));
     return Json(id);
 }
 

@@ -1,6 +1,7 @@
 #include "commands/sync_commands.h"
 
 #include "base/logging.h"
+#include "base/panic.h"
 #include "db/db.h"
 #include "db/settings.h"
 #include "platform/write_places.h"
@@ -73,9 +74,11 @@ Result<Json> sync_pull_now(CommandContext& c) {
 
 }  // namespace
 
+// The change is committed before this runs: whatever the shared folder holds, the change's own
+// answer stays a success, so a failure here, even running out of memory, is only logged.
 void sync_after_mutation(db::Db& db, const platform::AppHandle& app) {
     std::optional<sync_engine::ImportResult> merged;
-    {
+    try {
         auto conn = db.conn();
         auto pushed = sync_engine::push(*conn, db.synced_hash());
         if (!pushed.ok()) {
@@ -83,6 +86,11 @@ void sync_after_mutation(db::Db& db, const platform::AppHandle& app) {
             return;
         }
         merged = pushed.value().merged;
+    } catch (const base::PanicError&) {
+        throw;
+    } catch (const std::exception& e) {
+        base::log_warn(kLogTarget, "background sync push failed: {}", e.what());
+        return;
     }
     announce(app, merged);
 }

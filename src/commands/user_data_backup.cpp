@@ -1,10 +1,12 @@
 #include "commands/user_data_backup.h"
 
+#include "base/bounded_file.h"
 #include "db/db.h"
 #include "platform/atomic_file.h"
 #include "platform/write_places.h"
 #include "security/write_guard.h"
 #include "sync_engine/build_export.h"
+#include "sync_engine/folder_sync.h"
 #include "sync_engine/import_document.h"
 
 namespace zelk::commands {
@@ -21,9 +23,8 @@ Result<Json> export_user_data(db::Db& db, std::string_view path) {
 }
 
 Result<Json> import_user_data(db::Db& db, const std::string& path) {
-    std::error_code ec;
-    std::string bytes = platform::read_whole_file(path, ec);
-    if (ec) return AppError::io(ec);
+    // A backup is the same document as the sync file, under the same bound.
+    ZELK_TRY(auto bytes, base::read_bounded_file(path, sync_engine::kMaxSyncFileBytes));
     ZELK_TRY(auto document, sync_engine::parse_export_document(bytes));
     auto conn = db.conn();
     // Rolled back when it leaves scope uncommitted: an import lands whole or not at all.

@@ -1,8 +1,7 @@
 #include "pairing/identify_font.h"
 
-#include <fstream>
-#include <iterator>
 
+#include "base/bounded_file.h"
 #include "base/bounded_json.h"
 #include "base/utf8.h"
 #include "pairing/fontid_index.h"
@@ -33,13 +32,10 @@ void ensure_index(db::Db& db) {
     if (!built.empty()) store_fontid_index(std::move(built));
 }
 
-Result<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return AppError::io(path + ": could not be opened");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return AppError::io(path + ": read failed");
-    return bytes;
-}
+// A picture of some text: far smaller than this even at print resolution.
+constexpr std::uintmax_t kMaxImageBytes = std::uintmax_t{32} << 20;
+
+Result<std::string> read_file(const std::string& path) { return base::read_bounded_file(path, kMaxImageBytes); }
 
 Result<std::string> post_image(const std::string& key, std::string bytes, const security::Transport& transport,
                                const security::TimeLimits& limits) {

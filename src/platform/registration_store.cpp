@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "base/bounded_file.h"
 #include "base/json.h"
 #include "base/logging.h"
 #include "platform/atomic_file.h"
@@ -15,6 +16,9 @@ namespace zelk::platform {
 namespace {
 
 std::mutex g_store_mutex;
+
+// One path per font registered for the session: thousands of fonts fit in a few megabytes.
+constexpr std::uintmax_t kMaxRegistrationStoreBytes = std::uintmax_t{16} << 20;
 
 std::error_code write_store(const RegistrationStore& store) {
     Json doc = Json::object();
@@ -75,11 +79,13 @@ std::error_code open_registration_store(RegistrationStore& store) {
     store.file = registration_store_path();
     store.values.clear();
     if (auto ec = lock_store_file(store.file, store.file_lock)) return ec;
-    std::error_code ec;
-    std::string text = read_whole_file(store.file, ec);
-    if (ec == std::errc::no_such_file_or_directory) return {};
-    if (ec) return ec;
-    Json doc = Json::parse(text, nullptr, false);
+    auto text = base::read_bounded_file_if_present(store.file, kMaxRegistrationStoreBytes);
+    if (!text.ok()) {
+        base::log_warn("zelk_app_lib::platform", "font registration store unreadable: {}", text.error().display());
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    if (!text.value()) return {};
+    Json doc = Json::parse(*text.value(), nullptr, false);
     bool valid = doc.is_object();
     for (auto it = doc.begin(); valid && it != doc.end(); ++it) {
         if (!it.value().is_string()) valid = false;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <optional>
 
+#include "base/bounded_file.h"
 #include "base/logging.h"
 #include "base/unique_fd.h"
 #include "platform/atomic_file.h"
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 constexpr const char* kTarget = "zelk_app_lib::platform";
 constexpr std::string_view kKeyringName = "settings-key";
 constexpr std::string_view kKeyringLabel = "ZELK settings key";
+// The key is a few dozen characters of text; anything larger is not a key file.
+constexpr std::uintmax_t kMaxKeyFileBytes = 4096;
 
 // A copy left readable by others is narrowed before use, through its own descriptor. Anything but
 // a regular file in the key's place (a link planted there) is refused: neither read nor changed.
@@ -37,10 +40,9 @@ Status narrow_key_file(const fs::path& file) {
 
 Result<std::optional<security::SecretKey>> read_key_file(const fs::path& file) {
     ZELK_CHECK(narrow_key_file(file));
-    std::error_code ec;
-    std::string text = read_whole_file(file, ec);
-    if (ec == std::errc::no_such_file_or_directory) return std::optional<security::SecretKey>();
-    if (ec) return AppError::io_at(file.string(), ec);
+    ZELK_TRY(auto stored, base::read_bounded_file_if_present(file, kMaxKeyFileBytes));
+    if (!stored) return std::optional<security::SecretKey>();
+    const std::string& text = *stored;
     auto key = security::secret_key_from_text(text);
     if (!key.ok()) return AppError::message("the secret key file " + file.string() + " is damaged");
     return std::optional<security::SecretKey>(*key);

@@ -1,5 +1,7 @@
 #include <gio/gio.h>
 
+#include <cstdio>
+
 #include "base/identity.h"
 #include "base/logging.h"
 #include "base/panic.h"
@@ -10,6 +12,22 @@
 namespace zelk::shell {
 namespace {
 
+// Started from a menu, nobody reads stderr: the reason is shown in a window of its own, and the
+// program ends once it is closed.
+void show_startup_failure(Shell& shell, const std::string& reason) {
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                               "%s cannot start", base::kProductName);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", reason.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), base::kProductName);
+    gtk_window_set_application(GTK_WINDOW(dialog), shell.app);
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer app) {
+                         gtk_widget_destroy(GTK_WIDGET(d));
+                         g_application_quit(G_APPLICATION(app));
+                     }),
+                     shell.app);
+    gtk_widget_show(dialog);
+}
+
 void start_primary(Shell& shell) {
     if (shell.window) {
         present_main_window(shell);
@@ -19,9 +37,11 @@ void start_primary(Shell& shell) {
     create_main_window(shell);
     Status setup = shell.callbacks.setup ? shell.callbacks.setup() : base::ok_status();
     if (!setup.ok()) {
-        base::report_panic("setup", "setup failed: " + setup.error().display());
-        shell.exit_code = 101;
-        g_application_quit(G_APPLICATION(shell.app));
+        const std::string reason = setup.error().display();
+        base::log_error(base::kAppTarget, "{} cannot start: {}", base::kProductName, reason);
+        std::fprintf(stderr, "%s cannot start: %s\n", base::kProductName, reason.c_str());
+        shell.exit_code = kExitStartupFailed;
+        show_startup_failure(shell, reason);
         return;
     }
     present_main_window(shell);

@@ -31,6 +31,10 @@ struct ShellOptions {
 
 struct Shell;
 
+// The exit status when start-up cannot open its data (full disk, a lock held, an I/O error);
+// the reason was shown in a window and logged.
+inline constexpr int kExitStartupFailed = 3;
+
 // The application object; an error when it cannot be created. Installs the shell's event
 // channel into `state`.
 Result<std::shared_ptr<Shell>> build_shell(const shell::AppContext& context, commands::AppState& state,

@@ -1,8 +1,8 @@
 #include "shell/window_state.h"
 
 #include <fstream>
-#include <sstream>
 
+#include "base/bounded_file.h"
 #include "base/json.h"
 #include "platform/atomic_file.h"
 
@@ -10,12 +10,14 @@ namespace zelk::shell {
 namespace fs = std::filesystem;
 namespace {
 
+// Read on the window's thread as it opens: something other than a small file there (a FIFO
+// above all) counts as no saved state rather than holding the window up.
+constexpr std::uintmax_t kMaxStateBytes = 1 << 20;
+
 Json read_all(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) return Json::object();
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc = Json::parse(text.str(), nullptr, false);
+    auto text = base::read_bounded_file(file, kMaxStateBytes);
+    if (!text.ok()) return Json::object();
+    Json doc = Json::parse(*text, nullptr, false);
     return doc.is_object() ? doc : Json::object();
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "base/bounded_file.h"
 #include "base/logging.h"
 #include "base/sha256.h"
 #include "base/text_case.h"
@@ -11,6 +12,7 @@
 #include "platform/write_places.h"
 #include "security/write_guard.h"
 #include "sync_engine/build_export.h"
+#include "sync_engine/folder_lock.h"
 
 namespace zelk::sync_engine {
 namespace {
@@ -47,15 +49,13 @@ Result<std::int64_t> organisation_rows(db::Connection& conn) {
 // it added. Whatever fails is logged; the push goes on and overwrites the file.
 std::optional<ImportResult> merge_before_overwrite(db::Connection& conn, db::Db::SyncedHash& last_synced,
                                                    const fs::path& file, const std::string& identity) {
-    std::error_code ec;
-    if (!fs::exists(fs::status(file, ec))) return std::nullopt;
     auto merged = [&]() -> Result<std::optional<ImportResult>> {
-        std::string bytes = platform::read_whole_file(file, ec);
-        if (ec) return AppError::io(ec);
+        ZELK_TRY(auto bytes, base::read_bounded_file_if_present(file, kMaxSyncFileBytes));
+        if (!bytes) return std::optional<ImportResult>{};
         // The usual case, the file this catalog wrote last, costs no parse.
-        const auto hash = content_hash(bytes);
+        const auto hash = content_hash(*bytes);
         if (remembered(last_synced, hash)) return std::optional<ImportResult>{};
-        ZELK_TRY(auto document, parse_export_document(bytes));
+        ZELK_TRY(auto document, parse_export_document(*bytes));
         if (document.machineId == identity) return std::optional<ImportResult>{};
         remember(last_synced, hash);
         ZELK_TRY(auto before, organisation_rows(conn));
@@ -69,6 +69,27 @@ std::optional<ImportResult> merge_before_overwrite(db::Connection& conn, db::Db:
     if (merged.ok()) return merged.value();
     base::log_warn(kLogTarget, "sync merge before push failed: {}", merged.error().display());
     return std::nullopt;
+}
+
+// Whether the sync file holds exactly what this push wrote: a peer that takes no lock may have
+// replaced it in between.
+bool arrived(const fs::path& file, const std::string& hash) {
+    auto bytes = base::read_bounded_file(file, kMaxSyncFileBytes);
+    return bytes.ok() && content_hash(*bytes) == hash;
+}
+
+void add_merged(std::optional<ImportResult>& total, const std::optional<ImportResult>& more) {
+    if (!more) return;
+    if (!total) {
+        total = more;
+        return;
+    }
+    total->collectionsCreated += more->collectionsCreated;
+    total->tagsCreated += more->tagsCreated;
+    total->favoritesAdded += more->favoritesAdded;
+    total->samplesSet += more->samplesSet;
+    total->fontsResolved += more->fontsResolved;
+    total->fontsMissing += more->fontsMissing;
 }
 
 // The stored folder judged by the write-path guard again at every use: one that passed when sync
@@ -105,37 +126,44 @@ std::string content_hash(std::string_view bytes) { return base::sha256_hex(bytes
 Result<Pushed> push(db::Connection& conn, db::Db::SyncedHash& last_synced) {
     if (!is_enabled(conn)) return Pushed{};
     ZELK_TRY(auto folder, guarded_folder(*stored_folder(conn)));
+    const fs::path file = folder.path / kSyncFileName;
     ZELK_TRY(auto identity, machine_id(conn));
+    // Held from reading the shared file until the new one is in place, so no other machine's
+    // change lands in between and is overwritten.
+    ZELK_TRY(auto lock, lock_folder(folder.path, identity));
     Pushed pushed;
-    pushed.merged = merge_before_overwrite(conn, last_synced, folder.path / kSyncFileName, identity);
-    ZELK_TRY(auto document, build_export_document(conn));
-    document.machineId = identity;
-    document.exportedAt = db::now_rfc3339();
-    ZELK_TRY(auto text, serialize_export_document(document));
-    const auto hash = content_hash(text);
-    if (remembered(last_synced, hash)) {
-        pushed.outcome = PushOutcome::Unchanged;
-        return pushed;
+    for (int attempt = 0;; ++attempt) {
+        add_merged(pushed.merged, merge_before_overwrite(conn, last_synced, file, identity));
+        ZELK_TRY(auto document, build_export_document(conn));
+        document.machineId = identity;
+        document.exportedAt = db::now_rfc3339();
+        ZELK_TRY(auto text, serialize_export_document(document));
+        const auto hash = content_hash(text);
+        if (remembered(last_synced, hash)) {
+            pushed.outcome = PushOutcome::Unchanged;
+            return pushed;
+        }
+        // A temporary file of its own per push, so that machines pushing at once never share one.
+        if (auto err = platform::replace_file_at(folder.fd.get(), kSyncFileName, text)) return AppError::io(err);
+        if (arrived(file, hash) || attempt == kPushAttempts - 1) {
+            remember(last_synced, hash);
+            pushed.outcome = PushOutcome::Written;
+            return pushed;
+        }
+        base::log_info(kLogTarget, "sync file {} replaced during the push; merging it again", file.string());
     }
-    // A temporary file of its own per push, so that machines pushing at once never share one.
-    if (auto err = platform::replace_file_at(folder.fd.get(), kSyncFileName, text)) return AppError::io(err);
-    remember(last_synced, hash);
-    pushed.outcome = PushOutcome::Written;
-    return pushed;
 }
 
 Result<Pulled> pull(db::Connection& conn, db::Db::SyncedHash& last_synced) {
     if (!is_enabled(conn)) return Pulled{};
     ZELK_TRY(auto folder, guarded_folder(*stored_folder(conn)));
     const fs::path file = folder.path / kSyncFileName;
-    std::error_code ec;
-    if (!fs::exists(fs::status(file, ec))) return Pulled{.outcome = PullOutcome::NoFile, .result = {}};
-    std::string bytes = platform::read_whole_file(file, ec);
-    if (ec) return AppError::io(ec);
-    ZELK_TRY(auto document, parse_export_document(bytes));
+    ZELK_TRY(auto bytes, base::read_bounded_file_if_present(file, kMaxSyncFileBytes));
+    if (!bytes) return Pulled{.outcome = PullOutcome::NoFile, .result = {}};
+    ZELK_TRY(auto document, parse_export_document(*bytes));
     ZELK_TRY(auto identity, machine_id(conn));
     if (document.machineId == identity) return Pulled{.outcome = PullOutcome::OwnFile, .result = {}};
-    remember(last_synced, content_hash(bytes));
+    remember(last_synced, content_hash(*bytes));
     ZELK_TRY(auto result, import_document(conn, document));
     return Pulled{.outcome = PullOutcome::Merged, .result = result};
 }

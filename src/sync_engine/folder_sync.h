@@ -1,6 +1,7 @@
 #pragma once
 // Folder sync: this catalog's document written into a shared folder as one file, and that file
 // merged back when another machine wrote it. Every routine here expects the catalog lock held.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,11 @@
 namespace zelk::sync_engine {
 
 inline constexpr std::string_view kSyncFileName = "zelk-sync.json";
+// Far above any real organisation data (a 40,000-font collection is under 3 MB), low enough
+// that a planted file cannot exhaust memory.
+inline constexpr std::uintmax_t kMaxSyncFileBytes = std::uintmax_t{64} << 20;
+// Writes of a push when a peer that takes no lock keeps replacing the file.
+inline constexpr int kPushAttempts = 3;
 inline constexpr std::string_view kLogTarget = "zelk_app_lib::sync_engine";
 
 inline constexpr std::string_view kFolderKey = "sync-folder";
@@ -39,9 +45,11 @@ struct Pushed {
     std::optional<ImportResult> merged;
 };
 
-// Writes this catalog's document over the sync file, through a temporary file. A file another
-// machine wrote since the last sync is merged first, in a transaction of its own, so that its
-// additions are not lost; one that cannot be read, parsed or merged is logged and overwritten.
+// Writes this catalog's document over the sync file, through a temporary file, holding the
+// folder's lock. A file another machine wrote since the last sync is merged first, in a
+// transaction of its own, so that its additions are not lost; one that cannot be read, parsed or
+// merged is logged and overwritten. The file is read back: when a peer replaced it meanwhile,
+// that file is merged and the push written again.
 Result<Pushed> push(db::Connection& conn, db::Db::SyncedHash& last_synced);
 
 enum class PullOutcome { Disabled, NoFile, OwnFile, Merged };

@@ -1,6 +1,7 @@
 // The first start of the real app on a fresh profile, and a start over a damaged catalog.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -122,25 +123,46 @@ TEST(StartupEndToEnd, AGarbageCatalogIsMovedAsideAndTheAppStarts) {
 namespace zelk::test {
 namespace {
 
-TEST(StartupEndToEnd, AnUnusableDataFolderEndsStartUpWithTheFatalMessage) {
+// Started from a menu nobody reads stderr: the reason shows in a window of its own, and closing
+// it ends the program with its own status, no panic and no backtrace.
+TEST(StartupEndToEnd, AnUnusableDataFolderShowsTheReasonInAWindowAndExits) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run through scripts/dev.sh test)";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "needs xdotool (scripts/setup.sh)";
     StartupEnv s;
     ASSERT_TRUE(s.bus.ok());
     // A plain file where the application-data folder belongs: no catalog can be opened or made.
     fs::create_directories(s.data_dir().parent_path());
     std::ofstream(s.data_dir()) << "not a folder";
 
+    // Closes the message window once it shows; the program waits for that.
+    std::atomic<bool> shown = false;
+    std::thread closer([&] {
+        for (int i = 0; i < 600 && !shown; ++i) {
+            auto found = run_process({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^ZELK$"});
+            std::string id = found.out.substr(0, found.out.find('\n'));
+            if (found.exit_code == 0 && !id.empty()) {
+                shown = true;
+                run_process({"/usr/bin/xdotool", "windowfocus", "--sync", id});
+                run_process({"/usr/bin/xdotool", "key", "--window", id, "Escape"});
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
     auto r = run_process({ZELK_APP_PATH}, s.env);
-    EXPECT_NE(r.exit_code, 0);
+    closer.join();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    const std::string cause = "ZELK could not open its catalog database in " + s.data_dir().string() +
+                              ": database error: unable to open database file (Not a directory)";
+    EXPECT_NE(r.err.find("ZELK cannot start: " + cause), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("panicked"), std::string::npos) << r.err;
     std::ifstream log_file(s.tmp / "local" / "com.zelk.ombrix" / "logs" / "ZELK.log");
     std::string log((std::istreambuf_iterator<char>(log_file)), {});
     EXPECT_NE(log.find("[ERROR] catalog database open failed: "), std::string::npos) << log;
-    EXPECT_NE(log.find("[ERROR] PANIC at "), std::string::npos) << log;
-    // The cause is named, and the file standing in the folder's place is left alone.
-    EXPECT_NE(log.find("ZELK could not open its catalog database in " + s.data_dir().string() +
-                       ": database error: unable to open database file (Not a directory)"),
-              std::string::npos)
-        << log;
+    EXPECT_NE(log.find("[ERROR] ZELK cannot start: " + cause), std::string::npos) << log;
+    EXPECT_EQ(log.find("PANIC"), std::string::npos) << log;
+    // The file standing in the folder's place is left alone.
     std::ifstream kept(s.data_dir());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not a folder");
 }

@@ -70,15 +70,15 @@ TEST(ReadUtf8File, ErrorsAndBounds) {
         const char* text;
     };
     const Case cases[] = {
-        {"missing.json", "io error: No such file or directory (os error 2)"},
-        {"latin1.json", "io error: stream did not contain valid UTF-8"},
-        {"big.json", "io error: file is larger than 1024 bytes"},
-        {"", "io error: Is a directory (os error 21)"},
+        {"missing.json", ": No such file or directory (os error 2)"},
+        {"latin1.json", ": stream did not contain valid UTF-8"},
+        {"big.json", ": file is larger than the 1024-byte limit for it"},
+        {"", ": not a regular file"},
     };
     for (const auto& c : cases) {
         auto r = read_utf8_file(dir.path() / c.file, 1024);
         ASSERT_FALSE(r.ok()) << c.file;
-        EXPECT_EQ(r.error().display(), c.text);
+        EXPECT_EQ(r.error().display(), "io error: " + (dir.path() / c.file).string() + c.text);
     }
 }
 

@@ -1,8 +1,15 @@
 // The activation commands through zelk-cli: every call is a new process, like restarts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "base/json.h"
 #include "db/db.h"
@@ -127,6 +134,65 @@ TEST_F(ActivationCli, RemovingAnActivatedFontLeavesNoLinkNorRegistration) {
         EXPECT_EQ(links_in(user_links), 0u) << c.command;
         EXPECT_EQ(Json::parse(read_all(registrations)), Json::object());
     }
+}
+
+// A permanent profile apply killed at any point leaves nothing that "deactivate all" cannot
+// take away: no link in the user font folder, no registration.
+TEST_F(ActivationCli, AKilledPermanentProfileApplyLeavesNothingDeactivateAllMisses) {
+    const auto user_links = env_ / "data/fonts/com.zelk.ombrix";
+    const auto registrations = env_ / "config/com.zelk.ombrix/font-registrations.json";
+    constexpr int kFonts = 40;
+    Json ids = Json::array();
+    {
+        std::filesystem::create_directories(data_);
+        auto db = db::Db::open(data_ / "zelk.db");
+        ASSERT_TRUE(db.ok());
+        auto conn = db.value()->conn();
+        for (int i = 0; i < kFonts; ++i) {
+            const std::string family = "ZelkKillProfile" + std::to_string(i);
+            ASSERT_TRUE(make_tiny_font(env_ / (family + ".ttf"), family));
+            db::FontRecord r;
+            r.id = std::string(60, 'c') + std::to_string(1000 + i);
+            r.path = (env_ / (family + ".ttf")).string();
+            r.family_name = family;
+            ASSERT_TRUE(db::upsert_font(*conn, r).ok());
+            ids.push_back(r.id);
+        }
+    }
+    ASSERT_EQ(cli("save_activation_profile",
+                  {{"profile", {{"id", "all"}, {"name", "All"}, {"fontIds", ids}, {"scope", "permanent"}}}})
+                  .exit_code,
+              0);
+
+    const std::string payload = Json{{"id", "all"}}.dump();
+    int killed_midway = 0;
+    for (int round = 0; round < 24; ++round) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(ZELK_CLI_PATH, ZELK_CLI_PATH, "--data-dir", data_.c_str(), "invoke", "apply_activation_profile",
+                  payload.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Kill points spread from start-up to past the end of the apply.
+        std::this_thread::sleep_for(std::chrono::milliseconds(8 * round));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) killed_midway += links_in(user_links) > 0 ? 1 : 0;
+
+        auto r = cli("deactivate_all_fonts", {{"includePermanent", true}});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(links_in(user_links), 0u) << "round " << round;
+        std::error_code ec;
+        if (std::filesystem::exists(registrations, ec)) {
+            EXPECT_EQ(Json::parse(read_all(registrations)), Json::object()) << "round " << round;
+        }
+    }
+    RecordProperty("killed_with_links_made", killed_midway);
 }
 
 }  // namespace

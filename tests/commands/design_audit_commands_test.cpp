@@ -108,7 +108,7 @@ TEST(ScanFigmaFonts, BadDocumentsGiveErrorTexts) {
          }(),
          "serialization error: recursion limit exceeded"},
         {"not JSON", "{\"fontFamily\": ", "serialization error: [json.exception.parse_error.101]"},
-        {"not UTF-8", "{\"fontFamily\": \"Caf\xe9\"}", "io error: stream did not contain valid UTF-8"},
+        {"not UTF-8", "{\"fontFamily\": \"Caf\xe9\"}", "io error: " + (c.dir / "bad.json").string() + ": stream did not contain valid UTF-8"},
     };
     for (const auto& t : cases) {
         auto reply = c.scan(Json{{"path", c.document("bad.json", t.bytes)}});
@@ -116,7 +116,7 @@ TEST(ScanFigmaFonts, BadDocumentsGiveErrorTexts) {
         EXPECT_EQ(reply.error_text.rfind(t.prefix, 0), 0u) << t.name << ": " << reply.error_text;
     }
     auto missing = c.scan(Json{{"path", (c.dir / "nope.json").string()}});
-    EXPECT_EQ(missing.error_text, "io error: No such file or directory (os error 2)");
+    EXPECT_EQ(missing.error_text, "io error: " + (c.dir / "nope.json").string() + ": No such file or directory (os error 2)");
 }
 
 TEST(ScanFigmaFonts, TheRealProcessSurvivesADeepDocument) {

@@ -222,9 +222,10 @@ TEST_F(ProfileCommands, FailedRecordingStopsWithTheDatabaseError) {
         auto conn = state_.db->conn();
         ASSERT_TRUE(conn->exec("DROP TABLE activation_state").ok());
     }
+    // Rows are written before any link, so a failure there loads nothing at all.
     EXPECT_EQ(fails("apply_activation_profile", {{"id", "p"}}), "database error: no such table: activation_state");
-    EXPECT_EQ(state_.registry->active_ids(), std::vector<std::string>{a});
-    EXPECT_TRUE(others_see("ZelkProfRecA"));
+    EXPECT_EQ(state_.registry->active_ids(), std::vector<std::string>{});
+    EXPECT_FALSE(others_see("ZelkProfRecA"));
     EXPECT_FALSE(others_see("ZelkProfRecB"));
     EXPECT_EQ(refreshes_, 0);
 }

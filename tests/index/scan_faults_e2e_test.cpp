@@ -84,6 +84,30 @@ TEST(ScanFaults, AFullDiskMidScanLeavesTheCatalogAsBefore) {
     EXPECT_EQ(s.ok("scan_library")["added"], 4003) << "with room again, the same scan stores everything";
 }
 
+// A folder whose first scan cannot be stored is not kept: the add answers the cause and the
+// folder is not among the sources afterwards.
+TEST(ScanFaults, AddingAFolderOnAFullDiskKeepsNoSource) {
+    SmallDisk disk(32 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.failure();
+    ScanSetup s(disk / "data");
+    ASSERT_EQ(s.ok("add_source", {{"path", s.distinct_fonts("first", 3).string()}, {"recursive", true}}), 1);
+    const auto many = s.distinct_fonts("many", 4000);
+
+    disk.fill(256 << 10);
+    auto r = s.invoke("add_source", {{"path", many.string()}, {"recursive", true}});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(ScanSetup::error_line(r), "database error: database or disk is full");
+    disk.empty();
+    auto sources = s.ok("list_sources");
+    ASSERT_EQ(sources.size(), 1u) << sources.dump();
+    EXPECT_EQ(sources[0]["path"], (s.tmp / "first").string());
+    EXPECT_EQ(s.stored_fonts(), 3);
+
+    EXPECT_EQ(s.ok("add_source", {{"path", many.string()}, {"recursive", true}}).is_number_integer(), true)
+        << "with room again, the same folder is added";
+    EXPECT_EQ(s.stored_fonts(), 4000) << "the first folder's 3 fonts are the same files as 3 of these";
+}
+
 TEST(ScanFaults, AReadOnlyCatalogFailsTheScanWithItsCause) {
     ScanSetup s;
     s.ok("add_source", {{"path", s.distinct_fonts("fonts", 2).string()}, {"recursive", true}});
