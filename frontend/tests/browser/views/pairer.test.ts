@@ -381,7 +381,7 @@ describe('pairer actions', () => {
     const size = await page().evaluate(async (bytes) => {
       const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
       return { width: bitmap.width, height: bitmap.height };
-    }, written.data as number[]);
+    }, [...Buffer.from(written.data as string, 'base64')]);
     expect(size.width).toBe(Math.round(box.width) * 2);
     expect(size.height).toBe(Math.round(box.height) * 2);
 

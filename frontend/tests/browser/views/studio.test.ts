@@ -207,7 +207,7 @@ describe('studio', () => {
   it('exports PNG, SVG and the instance preset through the save dialog and write_file', async () => {
     await pick(session!, variable);
     await openTab(session!, 'export');
-    const written = () => bridge.callsOf('write_file').map((a) => ({ path: a.path as string, bytes: Buffer.from(a.data as number[]) }));
+    const written = () => bridge.callsOf('write_file').map((a) => ({ path: a.path as string, bytes: Buffer.from(a.data as string, 'base64') }));
     bridge.reply('plugin:dialog|save', null);
     await page().getByRole('button', { name: 'PNG image' }).click();
     // Rendering the whole specimen takes a while before the dialog opens.
@@ -261,7 +261,7 @@ describe('studio', () => {
     await expect.poll(shown, { timeout: 60_000 }).toContain('Animation exported WEBM · 2.5s sweep');
     const [saved] = bridge.callsOf('write_file').slice(before);
     expect(saved.path).toBe(`/tmp/out/${variable.fullName}-sweep.webm`);
-    expect((saved.data as number[]).slice(0, 4)).toEqual([0x1a, 0x45, 0xdf, 0xa3]);
+    expect([...Buffer.from(saved.data as string, 'base64').subarray(0, 4)]).toEqual([0x1a, 0x45, 0xdf, 0xa3]);
     // The axis is back where it was.
     expect(await heroStyle()).toContain('"wdth" 100');
 
