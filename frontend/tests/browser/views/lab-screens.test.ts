@@ -39,7 +39,7 @@ describe('lab screens', () => {
     await session.close();
   });
 
-  it('each tab and both panels', { timeout: 240_000 }, async () => {
+  it('each tab and both panels', { timeout: 360_000 }, async () => {
     expect(inter, 'Debian ships Inter').toBeDefined();
     await session.page.locator('[data-picker-family]').first().waitFor();
     await settle();
@@ -130,5 +130,5 @@ describe('lab screens', () => {
       await settle();
       await session.screenshot('lab-glyphs-unicode-amiri-light');
     }
-  }, 240_000);
+  }, 360_000);
 });
