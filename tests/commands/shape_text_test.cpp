@@ -99,8 +99,9 @@ TEST(ShapeText, AGlyphIsNominalWhenItIsTheCmapGlyphOfAnyCharacterOfItsCluster) {
         // Points share their letter's cluster: each is its own character's glyph.
         {kDejaVu, "שָׁלוֹם", 7, 0},
         {kNotoHebrew, "שָׁלוֹם", 7, 0},
-        // Joined Arabic forms are other glyphs than the letters' own.
-        {kNotoArabic, "سلام", 4, 4},
+        // Joined Arabic forms are other glyphs than the letters' own: the initial seen and the
+        // lam-alef ligature; the meem after an alef stands alone in its own form.
+        {kNotoArabic, "سلام", 3, 2},
         // The ligature stands for two characters and is neither's glyph.
         {kDejaVu, "fi", 1, 1},
         {kDejaVu, "abc", 3, 0},

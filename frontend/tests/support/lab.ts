@@ -46,7 +46,7 @@ export const drawing = (label: string) => ({
 export function nativeReplies(cli: string, dataDir: string, commands: string[]): Record<string, (args: Record<string, unknown>) => Promise<unknown>> {
   const invoke = (command: string, args: Record<string, unknown>) =>
     new Promise<unknown>((resolve, reject) =>
-      execFile(cli, ['--data-dir', dataDir, 'invoke', command, JSON.stringify(args)], { encoding: 'utf8', maxBuffer: 64 << 20 }, (err, out, errText) =>
+      execFile(cli, ['--data-dir', dataDir, 'invoke', command, JSON.stringify(args ?? {})], { encoding: 'utf8', maxBuffer: 64 << 20 }, (err, out, errText) =>
         err ? reject(new Rejection(errText.trim() || String(err))) : resolve(JSON.parse(out))
       )
     );

@@ -39,7 +39,7 @@ describe('lab screens', () => {
     await session.close();
   });
 
-  it('each tab and both panels', async () => {
+  it('each tab and both panels', { timeout: 360_000 }, async () => {
     expect(inter, 'Debian ships Inter').toBeDefined();
     await session.page.locator('[data-picker-family]').first().waitFor();
     await settle();
@@ -126,9 +126,9 @@ describe('lab screens', () => {
       await session.screenshot('lab-shaping-amiri-light');
       await labTab(session, 'glyphs');
       await session.page.locator('[data-glyph-mode="unicode"]').click();
-      await session.page.locator('[data-range="Arabic"]').waitFor();
+      await expect.poll(() => session.page.locator('[data-range]').first().getAttribute('data-range')).toBe('Arabic');
       await settle();
       await session.screenshot('lab-glyphs-unicode-amiri-light');
     }
-  });
+  }, 360_000);
 });

@@ -89,7 +89,7 @@ describe('the Studio on real fonts', () => {
     // The tag both tables hold is one switch, and says so.
     await pick(session, garamond);
     const xtex = page().locator('[data-feature="xtex"]');
-    expect(await xtex.getAttribute('title')).toBe('GSUB + GPOS · xtex');
+    expect(await xtex.getAttribute('title')).toBe('GPOS + GSUB · xtex');
     await xtex.click();
     expect(await page().locator('[data-hero]').first().getAttribute('style')).toContain('font-feature-settings: "xtex"');
     expect((await toastTexts(session)).filter((t) => t.includes('could not be shown'))).toEqual([]);

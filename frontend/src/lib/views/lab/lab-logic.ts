@@ -177,7 +177,7 @@ export function layoutRun(glyphs: readonly Pick<ShapedGlyph, 'gid' | 'xAdvance' 
 // The strip's window onto a run, in design units with y up: the pen's whole travel, the
 // font's ascender and descender, and room around for marks that reach past them.
 export function stripBox(layout: RunLayout, upem: number, ascenderEm: number | null, descenderEm: number | null) {
-  const pad = upem * 0.15;
+  const pad = upem * 0.1;
   const xs = layout.glyphs.map((g) => g.x);
   const left = Math.min(0, layout.advance, ...xs) - pad;
   const right = Math.max(0, layout.advance, ...xs) + pad;
