@@ -18,6 +18,7 @@ Json to_json(const ScanResult& r) {
     j["added"] = r.added;
     j["updated"] = r.updated;
     j["failed"] = r.failed;
+    j["missingSources"] = r.missing_sources;
     return j;
 }
 

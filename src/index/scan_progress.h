@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "platform/app_handle.h"
@@ -24,6 +25,9 @@ struct ScanResult {
     std::uint64_t added = 0;
     std::uint64_t updated = 0;
     std::uint64_t failed = 0;
+    // Source folders that could not be read (gone, unplugged, not a folder, no permission): their
+    // fonts stay in the catalog as they were.
+    std::vector<std::string> missing_sources;
 };
 
 Json to_json(const ScanProgress& progress);

@@ -84,6 +84,8 @@ export interface FontRecord {
   openTypeFeatures: OpenTypeFeatures;
   outlineMetrics: OutlineMetrics | null;
   indexedAt: string;
+  /** Present, and true, only when the font's file is no longer on disk. */
+  fileMissing?: true;
 }
 
 export interface ScanResult {
@@ -91,6 +93,8 @@ export interface ScanResult {
   added: number;
   updated: number;
   failed: number;
+  /** Source folders the scan could not read; their fonts stay in the catalog. */
+  missingSources: string[];
 }
 
 export interface ScanProgress {
@@ -106,6 +110,8 @@ export interface Source {
   path: string;
   recursive: boolean;
   added_at: string;
+  /** False when the folder cannot be read now (moved, deleted, an unplugged drive). */
+  available: boolean;
 }
 
 export interface LibraryStats {
@@ -192,6 +198,11 @@ export interface ShapeRun {
   script: string;
   text: string;
   glyphs: ShapedGlyph[];
+}
+
+export interface GlyphPaths {
+  upem: number;
+  paths: string[];
 }
 
 export interface ShapeResult {

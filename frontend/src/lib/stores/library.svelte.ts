@@ -37,6 +37,8 @@ export class LibraryStore {
   scanProgress = $state<{ scanned: number; total: number | null } | null>(null);
   error = $state<string | null>(null);
   lastScanFailed = $state(0);
+  // Source folders the last scan could not read.
+  lastScanMissing = $state.raw<string[]>([]);
   query = $state('');
   categoryFilter = $state('all');
   version = $state(0);
@@ -177,6 +179,7 @@ export class LibraryStore {
       });
       const result = await scanLibrary();
       this.lastScanFailed = result.failed;
+      this.lastScanMissing = result.missingSources;
       await this.loadCatalog();
       this.status = 'ready';
     } catch (err) {

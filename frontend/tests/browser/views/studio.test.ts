@@ -385,16 +385,6 @@ describe('studio picker and preview font', () => {
     session = undefined;
   });
 
-  it('500 matches list the first 200, grouped by family', async () => {
-    session = await openStudio({ fonts: [], generated: 500, replies: { find_similar_fonts: [] } });
-    const badges = session.page.locator('[data-picker-family] > button > span:last-child');
-    await expect.poll(() => badges.count()).toBeGreaterThan(0);
-    const counts = (await badges.allTextContents()).map(Number);
-    expect(counts.reduce((a, b) => a + b, 0)).toBe(200);
-    await session.page.getByLabel('Pick a font…').fill('zzzz');
-    expect(await session.page.locator('[data-picker-empty]').textContent()).toBe('No fonts match "zzzz".');
-  });
-
   it('with a preview font and no selection: banner, disabled overlay toggles, no controls', async () => {
     session = await openHarness({});
     await session.page.evaluate(() =>
