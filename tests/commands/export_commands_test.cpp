@@ -79,7 +79,7 @@ TEST_F(ExportCommands, WriteFileTable) {
     EXPECT_EQ(test::read_all(root / "out" / "empty.png"), "");
     EXPECT_TRUE(fs::exists(root / "out" / "empty.png"));
     EXPECT_EQ(test::read_all(root / "out" / "bytes.bin"), std::string("\x00\x01\x7f\xff", 4));
-    EXPECT_EQ(test::read_all(root / "out" / "base64.bin"), std::string("\x00\x01\xff\xff", 4));
+    EXPECT_EQ(test::read_all(root / "out" / "base64.bin"), std::string("\x00\x01\x7f\xff", 4));
     EXPECT_EQ(test::read_all(root / "out" / "empty64.bin"), "");
     EXPECT_TRUE(fs::exists(root / "out" / "empty64.bin"));
     EXPECT_EQ(test::read_all(root / "out" / "linked.svg"), "<s");
