@@ -1,7 +1,10 @@
 // Developer and test driver: runs commands through the real dispatcher without a window.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,6 +40,20 @@ int usage() {
                  "       zelk-cli document [PATH]\n"
                  "       zelk-cli bridge-script\n";
     return 2;
+}
+
+// In large slices: a payload may carry a file's contents.
+std::string read_standard_input() {
+    std::string text;
+    struct stat st{};
+    if (::fstat(0, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size));
+    char slice[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(0, slice, sizeof slice);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return text;
+        text.append(slice, static_cast<std::size_t>(n));
+    }
 }
 
 int invoke(const std::filesystem::path& data_dir, const zelk::security::Transport& transport, const std::string& name,
@@ -117,7 +134,7 @@ int main(int argc, char** argv) {
         if (data_dir.empty() || i + 1 >= args.size()) return usage();
         std::string payload = i + 2 < args.size() ? args[i + 2] : "{}";
         // "-": the payload comes on standard input, which has no size limit an argument has.
-        if (payload == "-") payload.assign(std::istreambuf_iterator<char>(std::cin), {});
+        if (payload == "-") payload = read_standard_input();
         return invoke(data_dir, transport, args[i + 1], std::move(payload));
     }
     return usage();

@@ -118,19 +118,85 @@ SparseSymmetric normalised_laplacian(const Graph& graph, const std::vector<std::
     return l;
 }
 
+// The connected pieces of the matrix's graph, each a list of rows in ascending order.
+std::vector<std::vector<std::size_t>> components(const SparseSymmetric& l) {
+    std::vector<std::size_t> piece(l.n, l.n);
+    std::vector<std::vector<std::size_t>> pieces;
+    for (std::size_t start = 0; start < l.n; ++start) {
+        if (piece[start] != l.n) continue;
+        std::vector<std::size_t> rows{start};
+        piece[start] = pieces.size();
+        for (std::size_t next = 0; next < rows.size(); ++next) {
+            const std::size_t i = rows[next];
+            for (std::size_t k = l.row_start[i]; k < l.row_start[i + 1]; ++k) {
+                if (piece[l.column[k]] != l.n) continue;
+                piece[l.column[k]] = pieces.size();
+                rows.push_back(l.column[k]);
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        pieces.push_back(std::move(rows));
+    }
+    return pieces;
+}
+
+SparseSymmetric restrict_to(const SparseSymmetric& l, const std::vector<std::size_t>& rows) {
+    std::unordered_map<std::size_t, std::size_t> local;
+    for (std::size_t r = 0; r < rows.size(); ++r) local.emplace(rows[r], r);
+    SparseSymmetric part;
+    part.n = rows.size();
+    part.row_start.push_back(0);
+    for (std::size_t i : rows) {
+        for (std::size_t k = l.row_start[i]; k < l.row_start[i + 1]; ++k) {
+            part.column.push_back(local.at(l.column[k]));
+            part.value.push_back(l.value[k]);
+        }
+        part.row_start.push_back(part.column.size());
+    }
+    return part;
+}
+
+// One eigenvector, zero outside the piece it lives on.
+struct PieceVector {
+    double value;
+    std::size_t piece, column;
+};
+
 SpectralMap build(const Graph& graph, const std::vector<std::string>& chosen) {
     const std::size_t n = chosen.size();
     // The smallest eigenvalue's vector only follows the degrees; it is left out. A normalised
     // Laplacian's spectrum lies within [0, 2].
     const std::size_t k = std::min(n - 1, kDimensions);
-    const LowestEigen eigen = lowest_eigenpairs(normalised_laplacian(graph, chosen), k + 1, 0.0, 2.0);
+    const SparseSymmetric l = normalised_laplacian(graph, chosen);
+    // Each connected piece on its own: its vectors stay zero on the others, so families that
+    // share no partners, however distant, never come out alike.
+    const auto pieces = components(l);
+    std::vector<LowestEigen> solved;
+    std::vector<PieceVector> candidates;
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        solved.push_back(lowest_eigenpairs(restrict_to(l, pieces[p]), k + 1, 0.0, 2.0));
+        for (std::size_t c = 0; c < solved.back().values.size(); ++c) candidates.push_back({solved.back().values[c], p, c});
+    }
+    // The largest piece's lowest vector goes first, so that it is the one left out: where the
+    // graph falls apart, the other pieces' lowest vectors say which piece a family is in.
+    const std::size_t largest = static_cast<std::size_t>(
+        std::max_element(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); }) -
+        pieces.begin());
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const PieceVector& a, const PieceVector& b) { return a.value < b.value; });
+    auto left_out = std::find_if(candidates.begin(), candidates.end(),
+                                 [&](const PieceVector& c) { return c.piece == largest && c.column == 0; });
+    if (left_out != candidates.end()) std::rotate(candidates.begin(), left_out, left_out + 1);
+    std::vector<SpectralVector> vectors(n, SpectralVector{});
+    for (std::size_t j = 1; j <= k && j < candidates.size(); ++j) {
+        const auto& [value, p, c] = candidates[j];
+        const std::size_t width = solved[p].values.size();
+        for (std::size_t r = 0; r < pieces[p].size(); ++r)
+            vectors[pieces[p][r]][j - 1] = static_cast<float>(solved[p].vectors[r * width + c]);
+    }
     SpectralMap map;
     map.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        SpectralVector v{};
-        for (std::size_t j = 1; j <= k; ++j) v[j - 1] = static_cast<float>(eigen.vectors[i * (k + 1) + j]);
-        map.emplace(chosen[i], v);
-    }
+    for (std::size_t i = 0; i < n; ++i) map.emplace(chosen[i], vectors[i]);
     return map;
 }
 

@@ -61,6 +61,8 @@ TEST_F(ExportCommands, WriteFileTable) {
     const std::tuple<std::string, Json, std::string> cases[] = {
         {r + "/out/empty.png", Json::array(), "ok null"},
         {r + "/out/bytes.bin", Json::array({0, 1, 127, 255}), "ok null"},
+        {r + "/out/base64.bin", "AAF//w==", "ok null"},  // the page's form: base64 text
+        {r + "/out/empty64.bin", "", "ok null"},
         {r + "/out/link.svg", Json::array({60, 115}), "ok null"},
         {"out/rel.png", Json::array(), "path must be absolute"},
         {r + "/missing/x.png", Json::array(), "parent directory does not exist"},
@@ -77,6 +79,9 @@ TEST_F(ExportCommands, WriteFileTable) {
     EXPECT_EQ(test::read_all(root / "out" / "empty.png"), "");
     EXPECT_TRUE(fs::exists(root / "out" / "empty.png"));
     EXPECT_EQ(test::read_all(root / "out" / "bytes.bin"), std::string("\x00\x01\x7f\xff", 4));
+    EXPECT_EQ(test::read_all(root / "out" / "base64.bin"), std::string("\x00\x01\x7f\xff", 4));
+    EXPECT_EQ(test::read_all(root / "out" / "empty64.bin"), "");
+    EXPECT_TRUE(fs::exists(root / "out" / "empty64.bin"));
     EXPECT_EQ(test::read_all(root / "out" / "linked.svg"), "<s");
     EXPECT_TRUE(fs::is_symlink(root / "out" / "link.svg"));
     EXPECT_EQ(write(root / "out" / "bytes.bin", Json::array({9})), "ok null");
@@ -84,7 +89,7 @@ TEST_F(ExportCommands, WriteFileTable) {
 }
 
 TEST_F(ExportCommands, WriteFileArgumentsAreCheckedFirst) {
-    for (const char* data : {"[256]", "[-1]", "[1.5]", "[\"a\"]", "\"abc\"", "null"}) {
+    for (const char* data : {"[256]", "[-1]", "[1.5]", "[\"a\"]", "\"abc\"", "\"AA=A\"", "\"AAF/\\n\"", "null"}) {
         auto text = lib.fails("write_file", R"({"path":")" + (root / "x").string() + R"(","data":)" + data + "}");
         EXPECT_NE(text.find("`data`"), std::string::npos) << data << ": " << text;
     }

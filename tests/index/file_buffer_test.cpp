@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -29,6 +30,27 @@ TEST(FileBuffer, ReadsEachFileWholeWhateverCameBefore) {
         EXPECT_EQ(text(bytes.value()), cases[i]) << i;
     }
     EXPECT_GE(buffer.capacity(), big.size());
+}
+
+// A reserved buffer takes its space at the first read and keeps it; a bigger file still reads
+// whole, and the reserve never passes the limit.
+TEST(FileBuffer, ReservedBufferReadsWholeFilesAroundItsReserve) {
+    test::TempDir dir;
+    constexpr std::size_t kReserve = 1 << 20;
+    const std::string cases[] = {"tiny", std::string(kReserve + 5, 'r'), "", std::string(kReserve - 1, 's')};
+    FileBuffer buffer(kMaxFontFileBytes, kReserve);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto path = dir / ("r" + std::to_string(i));
+        write_file(path, cases[i]);
+        auto bytes = buffer.read(path);
+        ASSERT_TRUE(bytes.ok()) << i;
+        EXPECT_EQ(text(bytes.value()), cases[i]) << i;
+        EXPECT_GE(buffer.capacity(), std::max(kReserve, cases[i].size())) << i;
+    }
+    FileBuffer capped(1000, kReserve);
+    write_file(dir / "small", "abc");
+    EXPECT_EQ(text(capped.read(dir / "small").value()), "abc");
+    EXPECT_LE(capped.capacity(), std::size_t{64} << 10);
 }
 
 TEST(FileBuffer, MissingFileAndFolderAreIoErrors) {

@@ -243,7 +243,7 @@ describe('lab', () => {
 
   it('export: the trace, else the ductus drawing, else nothing; the Inter "A" file name', async () => {
     bridge.reply('plugin:dialog|save', (a: Args) => `/tmp/out/${a.defaultPath}`);
-    const saved = () => bridge.callsOf('write_file').map((a) => ({ path: a.path, svg: Buffer.from(a.data as number[]).toString('utf8') }));
+    const saved = () => bridge.callsOf('write_file').map((a) => ({ path: a.path, svg: Buffer.from(a.data as string, 'base64').toString('utf8') }));
     // "1" in trace mode: no trace, so the ductus drawing is saved.
     await page().locator('[data-character="1"]').click();
     await page().locator('[data-no-outline]').waitFor();

@@ -130,7 +130,7 @@ describe('focused previews', () => {
     await expect.poll(() => toastTexts(session), { timeout: 60_000 }).toContain('Comparison exported');
     const [written] = bridge.callsOf('write_file');
     expect(written.path).toBe('/tmp/font-comparison.png');
-    const png = Buffer.from(written.data as number[]);
+    const png = Buffer.from(written.data as string, 'base64');
     expect(png.subarray(1, 4).toString()).toBe('PNG');
     writeFileSync(path.join(inject('artifacts'), 'library-comparison-export.png'), png);
   });

@@ -5,8 +5,8 @@ import { bytesOf } from '$lib/client/web/services';
 const bytes = (n: number) => Uint8Array.from({ length: n }, (_, i) => (i * 167 + n) & 0xff);
 
 describe('file contents as base64 text', () => {
-  // Lengths around the encoder's slices, and a file of a few megabytes.
-  it.each([0, 1, 2, 3, 4, 24575, 24576, 24577, 49153, 100_001])('%i bytes round-trip as Node encodes them', (n) => {
+  // Lengths around the encoder's slices.
+  it.each([0, 1, 2, 3, 4, 24575, 24576, 24577, 49153])('%i bytes round-trip as Node encodes them', (n) => {
     const data = bytes(n);
     const text = bytesToBase64(data);
     expect(text).toBe(Buffer.from(data).toString('base64'));

@@ -260,11 +260,14 @@ describe('exports', () => {
 
   it('downloads written files under the last segment of their path', async () => {
     await call('write_file', { path: 'C:\\out\\pair.png', data: [1, 2] });
-    await call('write_file', { path: '', data: 'junk' });
+    await call('write_file', { path: '', data: 42 });
+    await call('write_file', { path: '/out/three.bin', data: 'AQID' });
     expect(downloads.map((d) => [d.name, d.text.length, d.type])).toEqual([
       ['pair.png', 2, 'application/octet-stream'],
-      ['export.bin', 0, 'application/octet-stream']
+      ['export.bin', 0, 'application/octet-stream'],
+      ['three.bin', 3, 'application/octet-stream']
     ]);
+    expect((await failure('write_file', { path: '/out/x.bin', data: 'not base64!' })).message).toBe('file contents are not base64 text');
   });
 });
 
