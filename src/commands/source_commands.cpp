@@ -7,6 +7,7 @@
 #include "db/source_store.h"
 #include "base/utf8.h"
 #include "index/scan.h"
+#include "commands/source_grants.h"
 
 namespace zelk::commands {
 namespace {
@@ -28,6 +29,11 @@ std::string normalised_folder(const std::string& path) {
 Result<Json> list_sources(CommandContext& c) {
     auto guard = c.db().conn();
     ZELK_TRY(auto sources, db::list_sources(*guard));
+    if (auto& scope = c.app().asset_scope) {
+        std::vector<platform::AssetScope::Grant> grants;
+        for (const auto& s : sources) grants.push_back({s.path, s.recursive, false});
+        scope->set_sources(grants);
+    }
     Json out = Json::array();
     for (const auto& s : sources) out.push_back(db::to_json(s));
     return out;
@@ -46,15 +52,18 @@ Result<Json> add_source(CommandContext& c) {
         auto guard = db.conn();
         ZELK_TRY(id, db::insert_source(*guard, path, recursive));
     }
-    if (auto& scope = c.app().asset_scope) scope->allow_directory(path, recursive);
+    if (auto& scope = c.app().asset_scope) refresh_source_grants(db, *scope);
     ZELK_CHECK(index::index_source(db, db::Source{id, path, recursive, ""}));
     return Json(id);
 }
 
 Result<Json> remove_source(CommandContext& c) {
     auto id = c.arg<std::int64_t>("id");
-    auto guard = c.db().conn();
-    ZELK_CHECK(db::delete_source(*guard, id));
+    {
+        auto guard = c.db().conn();
+        ZELK_CHECK(db::delete_source(*guard, id));
+    }
+    if (auto& scope = c.app().asset_scope) refresh_source_grants(c.db(), *scope);
     return Json(nullptr);
 }
 
@@ -72,8 +81,11 @@ Result<Json> vault_is_source(CommandContext& c) {
 Result<Json> add_vault_source(CommandContext& c) {
     auto& db = c.db();
     ZELK_TRY(auto dir, index::vault_dir(c.app()));
-    auto guard = db.conn();
-    ZELK_CHECK(db::insert_source(*guard, dir, true));
+    {
+        auto guard = db.conn();
+        ZELK_CHECK(db::insert_source(*guard, dir, true));
+    }
+    if (auto& scope = c.app().asset_scope) refresh_source_grants(db, *scope);
     return Json(nullptr);
 }
 

@@ -24,6 +24,8 @@ struct ScanResult {
     std::uint64_t added = 0;
     std::uint64_t updated = 0;
     std::uint64_t failed = 0;
+    // The first file that gave no record, so a message can name one.
+    std::string first_failed;
 };
 
 Json to_json(const ScanProgress& progress);
