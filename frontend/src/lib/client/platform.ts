@@ -20,15 +20,31 @@ export interface OpenOptions {
   filters?: DialogFilter[];
 }
 
+// One chooser at a time: a second click while one is open (a quick double click on an export)
+// counts as a cancel instead of stacking a second dialog on the first.
+let choosing = false;
+
+async function oneChooser<T>(cancelled: T, open: () => Promise<T>): Promise<T> {
+  if (choosing) return cancelled;
+  choosing = true;
+  try {
+    return await open();
+  } finally {
+    choosing = false;
+  }
+}
+
 async function openFiles(options: OpenOptions = {}): Promise<ChooserEntry[]> {
   const { title, multiple = false, directory = false, filters = [] } = options;
   if (isNativeApp()) {
-    const picked = await (await plugins()).dialog.open({ title, multiple, directory, filters });
-    if (picked == null) return [];
-    return (Array.isArray(picked) ? picked : [picked]).map((path) => ({ path, file: null }));
+    return oneChooser<ChooserEntry[]>([], async () => {
+      const picked = await (await plugins()).dialog.open({ title, multiple, directory, filters });
+      if (picked == null) return [];
+      return (Array.isArray(picked) ? picked : [picked]).map((path) => ({ path, file: null }));
+    });
   }
   if (directory) return [];
-  return pickInPage(multiple, filters);
+  return oneChooser<ChooserEntry[]>([], () => pickInPage(multiple, filters));
 }
 
 function pickInPage(multiple: boolean, filters: DialogFilter[]): Promise<ChooserEntry[]> {
@@ -65,7 +81,7 @@ async function openDirectory(title?: string): Promise<string | null> {
 
 async function savePath(defaultPath: string, filters: DialogFilter[] = []): Promise<string | null> {
   if (!isNativeApp()) return defaultPath;
-  return (await plugins()).dialog.save({ defaultPath, filters });
+  return oneChooser<string | null>(null, async () => (await plugins()).dialog.save({ defaultPath, filters }));
 }
 
 function downloadBlob(fileName: string, data: BlobPart, mimeType: string): void {

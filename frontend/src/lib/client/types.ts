@@ -91,6 +91,8 @@ export interface ScanResult {
   added: number;
   updated: number;
   failed: number;
+  // The first file that gave no font, when any did not.
+  firstFailed?: string | null;
 }
 
 export interface ScanProgress {

@@ -37,6 +37,7 @@ export class LibraryStore {
   scanProgress = $state<{ scanned: number; total: number | null } | null>(null);
   error = $state<string | null>(null);
   lastScanFailed = $state(0);
+  lastScanFirstFailed = $state<string | null>(null);
   query = $state('');
   categoryFilter = $state('all');
   version = $state(0);
@@ -177,6 +178,7 @@ export class LibraryStore {
       });
       const result = await scanLibrary();
       this.lastScanFailed = result.failed;
+      this.lastScanFirstFailed = result.firstFailed ?? null;
       await this.loadCatalog();
       this.status = 'ready';
     } catch (err) {
