@@ -151,7 +151,7 @@ describe('backup and sync', () => {
     await toasted(session, /^Up to date$/);
     session.bridge!.reply('sync_pull_now', { ...noCounts, collectionsCreated: 1, favoritesAdded: 2 });
     await button(session, 'backup', 'Sync now').click();
-    await toasted(session, /^Synced from folder\s*\+1 collections, \+2 favorites$/);
+    await toasted(session, /^Synced from folder\s*\+1 collection, \+2 favorites$/);
 
     session.bridge!.reply('disable_sync', () => void (enabled = false));
     await button(session, 'backup', 'Disable').click();
