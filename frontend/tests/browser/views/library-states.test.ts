@@ -145,7 +145,7 @@ describe('language', () => {
   it('Deutsch turns the catalogue labels at once; other texts stay English', async () => {
     const fonts = realFontRecords(inject('cli'));
     session = await openLibrary({ fonts, viewport: { width: 1600, height: 1000 } });
-    const label = (pillar: string) => session!.page.locator(`[data-pillar="${pillar}"]`).textContent();
+    const label = async (pillar: string) => (await session!.page.locator(`[data-pillar="${pillar}"]`).textContent())?.trim();
     expect(await label('viewer')).toBe('Library');
     await session.page.locator('[data-pillar="settings"]').click();
     await session.page.getByRole('combobox', { name: 'Language' }).selectOption({ label: 'Deutsch' });

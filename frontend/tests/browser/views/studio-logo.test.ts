@@ -15,7 +15,7 @@ afterEach(async () => {
 describe('studio logo', () => {
   it.each([
     ['Noto Serif Display Regular', 'light'],
-    ['Amiri Regular', 'dark']
+    ['Liberation Sans Bold', 'dark']
   ] as const)('"TYPOGRAPHY" in %s stays inside (%s)', async (fullName, mode) => {
     const fonts = realFontRecords(inject('cli'));
     const font = fonts.find((f) => f.fullName === fullName);
