@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A big library end to end, each step beside a peer measured in the same run.
 
-    bench/make_big_library.py /tmp/zelk-big        # once: 50,000 fonts, about 2.3 GB
+    bench/make_big_library.py /tmp/zelk-big        # once: 50,000 fonts at the installed fonts' mean size
     bench/big_library.py /tmp/zelk-big [--runs 3] [--paint-runs 5] [--no-paint]
 
 Prints, as ratios of our wall time over the peer's (medians over the runs):

@@ -1,8 +1,11 @@
 // render_glyphs of 256 glyphs at 48 px through the dispatcher beside a plain FreeType and libpng
-// loop (face opened once; load, render and encode each glyph as an opaque RGBA picture).
+// loop (face opened once; load, render and encode each glyph as an opaque RGBA picture). Both
+// sides compress alike: every row Sub-filtered, deflate at the fastest level, so the ratio
+// weighs the work around the encoder, not a harder squeeze on one side.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -34,6 +37,33 @@ struct DataDir {
     }
 };
 
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void no_flush(png_structp) {}
+
+// The same settings render_glyphs encodes with.
+std::size_t encode_png(const std::uint8_t* rgba, unsigned w, unsigned h) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return 0;
+    }
+    png_set_write_fn(png, &out, append_bytes, no_flush);
+    png_set_compression_level(png, Z_BEST_SPEED);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (unsigned y = 0; y < h; ++y) png_write_row(png, rgba + std::size_t{y} * w * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out.size();
+}
+
 std::size_t plain_loop(const std::vector<std::uint8_t>& bytes) {
     FT_Library lib;
     FT_Init_FreeType(&lib);
@@ -53,16 +83,7 @@ std::size_t plain_loop(const std::vector<std::uint8_t>& bytes) {
                 p[0] = p[1] = p[2] = ink;
             }
         }
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = w;
-        image.height = h;
-        image.format = PNG_FORMAT_RGBA;
-        png_alloc_size_t size = 0;
-        png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-        std::vector<std::uint8_t> png(size);
-        png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr);
-        total += size;
+        total += encode_png(rgba.data(), w, h);
     }
     FT_Done_Face(face);
     FT_Done_FreeType(lib);

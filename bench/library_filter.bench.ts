@@ -8,6 +8,9 @@ import { openLibrary } from '../frontend/tests/support/library';
 
 const FRAME_MS = 1000 / 60;
 const KEYS = [...'aster sans 1', 'Backspace', 'Backspace', 'Backspace', 'Backspace', 'Backspace', 'Backspace', 'Backspace', 'Backspace'];
+// The keys typed this many times, the box cleared between rounds (itself one more sample).
+const ROUNDS = 6;
+const FLOOR_SAMPLES = 120;
 
 let session: Session | undefined;
 afterAll(() => session?.close());
@@ -44,9 +47,18 @@ it('filter to frame, and cards while scrolling', async () => {
   });
   const box = page.getByPlaceholder('Search fonts…');
   await box.click();
-  for (const [i, key] of KEYS.entries()) {
-    await page.keyboard.press(key === ' ' ? 'Space' : key);
-    await page.waitForFunction((n) => (window as unknown as { zelkSamples: number[] }).zelkSamples.length >= n, i + 1);
+  const sampled = (n: number) =>
+    page.waitForFunction((k) => (window as unknown as { zelkSamples: number[] }).zelkSamples.length >= k, n);
+  let expected = 0;
+  for (let round = 0; round < ROUNDS; round++) {
+    if (round > 0) {
+      await box.fill('');
+      await sampled(++expected);
+    }
+    for (const key of KEYS) {
+      await page.keyboard.press(key === ' ' ? 'Space' : key);
+      await sampled(++expected);
+    }
   }
   const samples: number[] = await page.evaluate(() => (window as unknown as { zelkSamples: number[] }).zelkSamples);
   const updates: number[] = await page.evaluate(() => (window as unknown as { zelkUpdates: number[] }).zelkUpdates);
@@ -55,11 +67,11 @@ it('filter to frame, and cards while scrolling', async () => {
     return [sorted[Math.floor(sorted.length / 2)], sorted[sorted.length - 1]];
   };
   // The floor of this machine and browser: one text change on the same page, timed the same way.
-  const floorSamples: number[] = await page.evaluate(async () => {
+  const floorSamples: number[] = await page.evaluate(async (count) => {
     const el = document.createElement('div');
     document.body.append(el);
     const out: number[] = [];
-    for (let i = 0; i < 20; i++) {
+    for (let i = 0; i < count; i++) {
       await new Promise((r) => setTimeout(r, 120));
       const start = performance.now();
       el.textContent = String(i);
@@ -74,8 +86,9 @@ it('filter to frame, and cards while scrolling', async () => {
     }
     el.remove();
     return out;
-  });
+  }, FLOOR_SAMPLES);
   const [median, worst] = medianAndWorst(samples);
+  const p90 = [...samples].sort((a, b) => a - b)[Math.floor(samples.length * 0.9)];
   const [floorMedian] = medianAndWorst(floorSamples);
   const [updateMedian, updateWorst] = medianAndWorst(updates);
 
@@ -96,9 +109,9 @@ it('filter to frame, and cards while scrolling', async () => {
   });
 
   console.log(`library filter, 50,000 records, ${samples.length} keystrokes`);
-  console.log(`  median ${median.toFixed(2)} ms   worst ${worst.toFixed(2)} ms   one 60 Hz frame ${FRAME_MS.toFixed(2)} ms`);
+  console.log(`  median ${median.toFixed(2)} ms   90th percentile ${p90.toFixed(2)} ms   worst ${worst.toFixed(2)} ms   one 60 Hz frame ${FRAME_MS.toFixed(2)} ms`);
   console.log(`  ratio to one frame: median ${(median / FRAME_MS).toFixed(2)}   worst ${(worst / FRAME_MS).toFixed(2)}   (goal <= 1)`);
-  console.log(`  one text change on the same page: median ${floorMedian.toFixed(2)} ms; the filter's median is ${(median / floorMedian).toFixed(2)}x that`);
+  console.log(`  one text change on the same page (${floorSamples.length} samples): median ${floorMedian.toFixed(2)} ms; the filter's median is ${(median / floorMedian).toFixed(2)}x that`);
   console.log(`  of which filter and DOM update: median ${updateMedian.toFixed(2)} ms   worst ${updateWorst.toFixed(2)} ms; the rest is the browser's style, layout, paint and compositing`);
   console.log(`  cards while scrolling ${scroll.positions} positions: at most ${scroll.most} (${scroll.columns} columns, ${scroll.height} px high)`);
 }, 600_000);

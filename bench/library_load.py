@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """The Library's first load of the 50,000-face catalog in the real window.
 
-Starts build/zelk on the benchmark catalog of bench/face_catalog.h through WebKitWebDriver, waits
-for the whole catalog, then loads the page again RUNS times and prints, as medians, from the
+Starts build/zelk on the benchmark catalog of bench/face_catalog.h, its rows pointed at the real
+font files under /usr/share/fonts (taken in turn, sizes as on disk) so that cards draw real fonts,
+through WebKitWebDriver. It prints the first load (the app's first start: cold page and font
+caches) on its own, then loads the page again RUNS times and prints the medians, from the
 navigation's start:
   - first card: the first frame that shows a `[data-font-card]`;
   - whole catalog: the first frame whose count reads 50,000 fonts;
@@ -23,6 +25,7 @@ import json
 import os
 import shutil
 import statistics
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -83,6 +86,27 @@ requestAnimationFrame(tick);
 """
 
 
+def point_at_real_files(data_dir, corpus="/usr/share/fonts"):
+    """Every row's path becomes a real font file of the corpus, in turn; returns how many files."""
+    files = []
+    for folder, _, names in os.walk(corpus):
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            if name.lower().endswith((".ttf", ".otf")) and os.path.isfile(path) and not os.path.islink(path):
+                files.append((path, os.path.getsize(path)))
+    if not files:
+        raise RuntimeError(f"no font files under {corpus}")
+    db = sqlite3.connect(os.path.join(data_dir, "zelk.db"))
+    try:
+        rows = [r[0] for r in db.execute("SELECT rowid FROM fonts ORDER BY rowid")]
+        db.executemany("UPDATE fonts SET path = ?, file_size = ? WHERE rowid = ?",
+                       [(*files[i % len(files)], rowid) for i, rowid in enumerate(rows)])
+        db.commit()
+    finally:
+        db.close()
+    return len(files)
+
+
 def cli_seconds(cli, data_dir, limit, runs=3):
     best = []
     for _ in range(runs):
@@ -128,7 +152,9 @@ def measure(args):
     work = tempfile.mkdtemp(prefix="zelk-load-")
     try:
         faces, size = sp.make_face_catalog(args.faces_tool, work)
-        print(f"benchmark catalog: {size}; load average {sp.load_average()}", flush=True)
+        real = point_at_real_files(faces)
+        print(f"benchmark catalog: {size}, rows on {real} real font files; load average {sp.load_average()}",
+              flush=True)
         native = cli_seconds(args.cli, faces, 50000) - cli_seconds(args.cli, faces, 1)
         home = tempfile.mkdtemp(prefix="zelk-bench-")
         env = sp.run_env(home)
@@ -140,8 +166,8 @@ def measure(args):
         try:
             session = sp.open_session(port, args.app, pageLoadStrategy="none")
             sp.call(port, "POST", f"/session/{session}/timeouts", {"script": 300_000})
-            # The first start warms the catalog's file and the page's caches.
-            one_load(port, session, 0)
+            # The first start: what a user waits for the first time; it also warms the caches.
+            first = one_load(port, session, 0)
             loads = []
             for _ in range(args.runs):
                 loads.append(one_load(port, session, time.time() * 1000.0))
@@ -162,8 +188,11 @@ def measure(args):
     def med(rows, key):
         return statistics.median(r[key] for r in rows)
 
+    print("first load on 50,000 faces (the app's first start), from the navigation's start:")
+    print(f"  first card {first['card']:7.0f} ms   whole catalog shown {first['full']:7.0f} ms   idle {first['idle']:7.0f} ms")
+    print(f"  longest freeze {first['freeze']:7.0f} ms   time in frames over {GAP_MS} ms {first['blocked']:7.0f} ms")
     late = sum(r["late"] for r in loads)
-    print(f"page load on 50,000 faces, medians of {len(loads)} loads, from the navigation's start:")
+    print(f"later page loads on 50,000 faces, medians of {len(loads)} loads, from the navigation's start:")
     print(f"  first card {med(loads, 'card'):7.0f} ms" + (f"   ({late} loads had a card before the watch began)" if late else ""))
     print(f"  whole catalog shown {med(loads, 'full'):7.0f} ms")
     print(f"  idle {med(loads, 'idle'):7.0f} ms")

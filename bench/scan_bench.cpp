@@ -1,8 +1,12 @@
 // End-to-end library scan of the installed font corpus (zelk-cli scan_library into a fresh
-// catalog) against fc-scan over the same files in the same run: faces per second of both,
-// their ratio, and the scan's peak memory. ZELK_BENCH_CORPUS names another folder.
+// catalog, hashing included) against fc-scan over the same files in the same run, taking turns:
+// faces per second of both, their ratio, and the scan's peak memory. The scan runs one worker per
+// core it may use, so fc-scan runs in as many processes, each over an equal share of the files;
+// both inherit this process's cores, so `taskset -c 6,7 zelk_bench ...` pins the two alike.
+// ZELK_BENCH_CORPUS names another folder.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/json.h"
@@ -35,7 +40,8 @@ struct ChildRun {
 // Runs a program with stderr discarded; the child's own peak memory comes from wait4.
 ChildRun run_child(const std::vector<std::string>& argv) {
     int out_pipe[2];
-    if (pipe(out_pipe) != 0) return {};
+    // Close-on-exec: a child started from another thread must not hold this pipe open.
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) return {};
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -90,21 +96,47 @@ struct FcScanRun {
     bool ok = true;
 };
 
-FcScanRun run_fc_scan(const std::vector<fs::path>& files) {
-    FcScanRun total;
-    std::set<std::string> faces;
+// The cores this process may run on, as the scan's thread pool counts them.
+int usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, CPU_COUNT(&set));
+}
+
+// One fc-scan process per core at a time, each over every `processes`-th file.
+FcScanRun run_fc_scan(const std::vector<fs::path>& files, int processes) {
     constexpr size_t kBatch = 1000;  // keeps the command line short
-    for (size_t i = 0; i < files.size(); i += kBatch) {
-        std::vector<std::string> argv = {"fc-scan", "--format", "%{file}\t%{index}\n"};
-        for (size_t j = i; j < std::min(files.size(), i + kBatch); ++j) argv.push_back(files[j].string());
-        auto run = run_child(argv);
-        total.seconds += run.seconds;
-        total.ok = total.ok && run.exit_code == 0;
-        std::istringstream lines(run.out);
-        for (std::string line; std::getline(lines, line);) {
-            auto tab = line.rfind('\t');
-            if (tab == std::string::npos) continue;
-            if (std::strtoull(line.c_str() + tab + 1, nullptr, 10) < 0x10000) faces.insert(line);
+    std::vector<std::vector<ChildRun>> runs(static_cast<size_t>(processes));
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int p = 0; p < processes; ++p) {
+        threads.emplace_back([&, p] {
+            std::vector<std::string> share;
+            for (size_t i = static_cast<size_t>(p); i < files.size(); i += static_cast<size_t>(processes)) {
+                share.push_back(files[i].string());
+            }
+            for (size_t i = 0; i < share.size(); i += kBatch) {
+                std::vector<std::string> argv = {"fc-scan", "--format", "%{file}\t%{index}\n"};
+                argv.insert(argv.end(), share.begin() + static_cast<std::ptrdiff_t>(i),
+                            share.begin() + static_cast<std::ptrdiff_t>(std::min(share.size(), i + kBatch)));
+                runs[static_cast<size_t>(p)].push_back(run_child(argv));
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    FcScanRun total;
+    total.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::set<std::string> faces;
+    for (const auto& share : runs) {
+        for (const auto& run : share) {
+            total.ok = total.ok && run.exit_code == 0;
+            std::istringstream lines(run.out);
+            for (std::string line; std::getline(lines, line);) {
+                auto tab = line.rfind('\t');
+                if (tab == std::string::npos) continue;
+                if (std::strtoull(line.c_str() + tab + 1, nullptr, 10) < 0x10000) faces.insert(line);
+            }
         }
     }
     total.faces = faces.size();
@@ -119,6 +151,7 @@ void BM_ScanCorpusAgainstFcScan(benchmark::State& st) {
         return;
     }
     warm_cache(files);
+    const int cores = usable_cores();
 
     double zelk_seconds = 0, fc_seconds = 0;
     std::uint64_t zelk_faces = 0, fc_faces = 0;
@@ -147,7 +180,7 @@ void BM_ScanCorpusAgainstFcScan(benchmark::State& st) {
         peak_kb = std::max(peak_kb, scan.peak_rss_kb);
         st.SetIterationTime(scan.seconds);
 
-        auto fc = run_fc_scan(files);
+        auto fc = run_fc_scan(files, cores);
         if (!fc.ok) {
             st.SkipWithError("fc-scan failed");
             return;
@@ -159,6 +192,7 @@ void BM_ScanCorpusAgainstFcScan(benchmark::State& st) {
     double zelk_rate = zelk_faces / zelk_seconds;
     double fc_rate = fc_faces / fc_seconds;
     st.counters["files"] = static_cast<double>(files.size());
+    st.counters["cores"] = cores;
     st.counters["faces"] = static_cast<double>(zelk_faces / st.iterations());
     st.counters["fc_faces"] = static_cast<double>(fc_faces / st.iterations());
     st.counters["zelk_faces_per_s"] = zelk_rate;

@@ -30,9 +30,13 @@ apt_packages=(
   unicode-data libharfbuzz-bin opentype-sanitizer
   fonts-dejavu-core fonts-cantarell fonts-inter-variable fonts-wqy-microhei fonts-noto-color-emoji fonts-noto-core
   fonts-hosny-amiri
+  # the typography tables: categories, scripts and heights of real families; EB Garamond also
+  # names a feature tag in both GSUB and GPOS, for the views' suites
+  fonts-urw-base35 fonts-ebgaramond fonts-linuxlibertine fonts-freefont-ttf fonts-firacode fonts-junicode
+  fonts-lmodern fonts-liberation2
   # with the above, the font corpus of bench/scan_bench.cpp and the CJK collection of
   # bench/webfont_bench.cpp; tests never need these
-  fonts-noto-cjk fonts-liberation2
+  fonts-noto-cjk
 )
 
 missing=()

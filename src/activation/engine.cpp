@@ -1,5 +1,6 @@
 #include "activation/engine.h"
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -51,14 +52,22 @@ std::optional<std::string_view> file_name(std::string_view path) {
     return last;
 }
 
-std::string win32_error(const char* call, const std::error_code& ec) {
-    return std::string(call) + " failed: WIN32_ERROR(" + std::to_string(ec.value()) + ")";
+std::string store_error(const char* what, const std::error_code& ec) {
+    return std::string(what) + ": " + ec.message();
+}
+
+// Checked first, so a deleted file or an unplugged drive is named as such rather than as a
+// refusal of the font folder.
+std::optional<AppError> missing_file(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) || (ec && ec != std::errc::no_such_file_or_directory)) return std::nullopt;
+    return AppError::message("font file is missing: " + path);
 }
 
 Result<ActiveFont> install_permanent(const std::string& font_id, const std::string& path) {
     if (auto linked = platform::link_font(FontLinkFolder::User, font_id, path); !linked.ok()) {
         base::log_warn(kTarget, "load of {} refused: {}", path, linked.error().display());
-        return AppError::message("AddFontResourceW failed for " + path);
+        return AppError::message("cannot link the font into the user font folder: " + path);
     }
     // Without its registration a permanent font would come back at no later login and could
     // no longer be removed through the app: undo the load and fail.
@@ -67,9 +76,9 @@ Result<ActiveFont> install_permanent(const std::string& font_id, const std::stri
         return AppError::message(std::move(text));
     };
     platform::RegistrationStore store;
-    if (auto ec = platform::open_registration_store(store)) return undo(win32_error("RegOpenKeyExW", ec));
+    if (auto ec = platform::open_registration_store(store)) return undo(store_error("cannot open the font registration store", ec));
     if (auto ec = platform::set_registration_value(store, registration_value_name(path), path)) {
-        return undo(win32_error("RegSetValueExW", ec));
+        return undo(store_error("cannot record the font registration", ec));
     }
     store.close();
     platform::broadcast_font_change(platform::font_link_folder(FontLinkFolder::User));
@@ -102,17 +111,18 @@ std::string registration_value_name(const std::string& path) {
 }
 
 Result<ActiveFont> install_font(const std::string& font_id, const std::string& path, ActivationScope scope) {
+    if (auto missing = missing_file(path)) return std::move(*missing);
     switch (scope) {
         case ActivationScope::Process:
             if (auto added = platform::add_app_font(font_id, path); !added.ok()) {
                 base::log_warn(kTarget, "private load of {} refused: {}", path, added.error().display());
-                return AppError::message("AddFontResourceExW failed for " + path);
+                return AppError::message("cannot load the font into this program: " + path);
             }
             return ActiveFont{font_id, path, scope};
         case ActivationScope::Temporary:
             if (auto linked = platform::link_font(FontLinkFolder::Login, font_id, path); !linked.ok()) {
                 base::log_warn(kTarget, "load of {} refused: {}", path, linked.error().display());
-                return AppError::message("AddFontResourceW failed for " + path);
+                return AppError::message("cannot link the font into the session font folder: " + path);
             }
             platform::broadcast_font_change(platform::font_link_folder(FontLinkFolder::Login));
             return ActiveFont{font_id, path, scope};
@@ -126,13 +136,13 @@ Status uninstall_font(const ActiveFont& font) {
         case ActivationScope::Process:
             if (auto removed = platform::remove_app_font(font.font_id, font.path); !removed.ok()) {
                 base::log_warn(kTarget, "private unload of {} refused: {}", font.path, removed.error().display());
-                return AppError::message("RemoveFontResourceExW failed for " + font.path);
+                return AppError::message("cannot unload the font from this program: " + font.path);
             }
             return base::ok_status();
         case ActivationScope::Temporary:
             if (auto unlinked = platform::unlink_font(FontLinkFolder::Login, font.font_id, font.path); !unlinked.ok()) {
                 base::log_warn(kTarget, "unload of {} refused: {}", font.path, unlinked.error().display());
-                return AppError::message("RemoveFontResourceW failed for " + font.path);
+                return AppError::message("cannot remove the font's link from the session font folder: " + font.path);
             }
             platform::broadcast_font_change(platform::font_link_folder(FontLinkFolder::Login));
             return base::ok_status();

@@ -2,6 +2,7 @@
 
 #include "activation/reactivate.h"
 #include "app/catalog_recovery.h"
+#include "app/temp_sweep.h"
 #include "commands/sync_commands.h"
 #include "db/db.h"
 #include "platform/paths.h"
@@ -21,6 +22,7 @@ Result<commands::AppState> make_headless_state(const std::filesystem::path& data
     if (ec) return AppError::io_at(data_dir.string(), ec);
     ZELK_TRY(state.db, open_or_recreate_catalog(data_dir));
     state.registry = activation::reactivate_temporary(*state.db);
+    sweep_stale_temp_files(state);
     state.sync_hook = commands::sync_after_mutation;
     return state;
 }

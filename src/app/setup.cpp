@@ -6,6 +6,7 @@
 
 #include "activation/reactivate.h"
 #include "app/catalog_recovery.h"
+#include "app/temp_sweep.h"
 #include "base/identity.h"
 #include "base/logging.h"
 #include "db/queries.h"
@@ -99,6 +100,7 @@ void start_sync_watcher(commands::AppState& state) {
 Status setup_app(commands::AppState& state, const std::function<Status()>& install_tray) {
     const fs::path dir = resolve_data_dir(state);
     ZELK_TRY(state.db, open_or_recreate_catalog(dir));
+    sweep_stale_temp_files(state, desktop_write_folders());
     add_default_source(state);
     grant_source_folders(state);
     state.registry = activation::reactivate_temporary(*state.db);

@@ -40,9 +40,11 @@ int usage() {
 }
 
 int invoke(const std::filesystem::path& data_dir, const zelk::security::Transport& transport, const std::string& name,
-           const std::string& payload_text) {
+           std::string payload_text) {
     zelk::base::init_logging({.log_dir = data_dir / "logs", .to_stdout = false});
     auto payload = zelk::base::parse_command_payload(payload_text);
+    // A file's contents may ride in it: not held twice while the command runs.
+    std::string().swap(payload_text);
     if (!payload.ok()) {
         std::cerr << "invalid JSON payload: " << payload.error().display() << '\n';
         return 1;
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
         std::string payload = i + 2 < args.size() ? args[i + 2] : "{}";
         // "-": the payload comes on standard input, which has no size limit an argument has.
         if (payload == "-") payload.assign(std::istreambuf_iterator<char>(std::cin), {});
-        return invoke(data_dir, transport, args[i + 1], payload);
+        return invoke(data_dir, transport, args[i + 1], std::move(payload));
     }
     return usage();
 }

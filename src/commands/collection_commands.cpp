@@ -100,7 +100,8 @@ Result<std::string> list_collection_fonts(CommandContext& c) {
     auto guard = c.db().conn();
     ZELK_TRY(auto collection, db::get_collection(*guard, collection_id));
     ZELK_TRY(auto fonts, db::collection_fonts(*guard, collection));
-    return db::fonts_json_text(fonts);
+    base::FilePresence files;
+    return db::fonts_json_text(fonts, &files);
 }
 
 // Every font the collection holds now, in its listing order, activated as activate_fonts does.

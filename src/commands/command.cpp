@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/base64.h"
 #include "base/logging.h"
 #include "base/panic.h"
 
@@ -44,6 +45,15 @@ const Json* CommandContext::lookup(std::string_view key) {
     auto it = payload_.find(std::string(key));
     if (it == payload_.end() || it->is_null()) return nullptr;
     return &*it;
+}
+
+std::vector<std::uint8_t> CommandContext::bytes_arg(std::string_view key) {
+    const Json* v = lookup(key);
+    if (!v) reject_missing(key);
+    if (!v->is_string()) return convert<std::vector<std::uint8_t>>(key, *v);
+    auto bytes = base::decode_base64(v->get_ref<const std::string&>());
+    if (!bytes) reject_type(key, "invalid value: " + std::string(key) + " is not base64 text");
+    return std::move(*bytes);
 }
 
 void CommandContext::reject_missing(std::string_view key) const {

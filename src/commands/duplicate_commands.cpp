@@ -14,13 +14,15 @@ namespace zelk::commands {
 namespace {
 
 Result<std::string> find_duplicates(db::Db& db) {
+    base::FilePresence files;
     auto guard = db.conn();
-    return db::exact_and_near_groups_text(*guard);
+    return db::exact_and_near_groups_text(*guard, &files);
 }
 
 Result<std::string> find_style_duplicates(db::Db& db) {
     ZELK_TRY(auto groups, pairing::find_style_duplicates(db));
-    return db::duplicate_groups_text(groups);
+    base::FilePresence files;
+    return db::duplicate_groups_text(groups, &files);
 }
 
 // Dropped fonts are unloaded first, as deleting does: with their rows gone, nothing could reach

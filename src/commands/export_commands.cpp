@@ -1,6 +1,7 @@
 #include "commands/export_commands.h"
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "commands/webfont_css.h"
 #include "db/db.h"
@@ -13,8 +14,6 @@ namespace zelk::commands {
 namespace fonts {
 namespace {
 
-namespace fs = std::filesystem;
-
 using CssBuilder = std::string (*)(const db::FontRecord&, std::string_view);
 
 Result<db::FontRecord> font_row(db::Db& db, const std::string& id) {
@@ -26,33 +25,40 @@ std::string_view as_text(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Writes go where the guard approved: the folder as sent in every ordinary case. The two files
-// are guarded too, since either may already exist as a link to somewhere else.
+// Whether the folder's entry `name` is the file at `path` itself.
+bool holds_same_file(int folder, const std::string& name, const std::string& path) {
+    struct stat there {}, source {};
+    return ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && ::stat(path.c_str(), &source) == 0 &&
+           there.st_dev == source.st_dev && there.st_ino == source.st_ino;
+}
+
+// Both files are written through the descriptor of the folder the guard approved; each replaces
+// its earlier version whole, and a link found at either name is replaced, not followed.
 Result<Json> export_into(db::Db& db, const std::string& id, std::string_view dest_dir, CssBuilder css_for) {
-    const auto places = platform::write_places();
-    ZELK_TRY(auto dir, security::guard_write_path(dest_dir, places));
+    ZELK_TRY(auto folder, security::guard_open_folder(dest_dir, platform::write_places()));
     ZELK_TRY(auto font, font_row(db, id));
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return AppError::io(ec);
     const std::string file_name = exported_file_name(font);
-    ZELK_TRY(auto font_target, security::guard_write_path((dir / file_name).string(), places));
-    ZELK_TRY(auto css_target, security::guard_write_path((dir / "fonts.css").string(), places));
-    // Copying a file onto itself would truncate it: the font already sits where it belongs.
-    if (!fs::equivalent(font.path, font_target, ec)) {
-        fs::copy_file(font.path, font_target, fs::copy_options::overwrite_existing, ec);
-        if (ec) return AppError::io(ec);
+    const int dir = folder.fd.get();
+    // The font already sits where it belongs when it is exported into its own folder.
+    if (!holds_same_file(dir, file_name, font.path)) {
+        if (auto err = platform::copy_file_at(dir, file_name, font.path)) {
+            return AppError::io_at((folder.path / file_name).string(), err);
+        }
     }
     std::string css = css_for(font, file_name);
-    if (auto err = platform::write_whole_file(css_target, css)) return AppError::io(err);
+    if (auto err = platform::replace_file_at(dir, "fonts.css", css)) {
+        return AppError::io_at((folder.path / "fonts.css").string(), err);
+    }
     return Json(std::move(css));
 }
 
 }  // namespace
 
 Result<Json> write_file(std::string_view path, std::span<const std::uint8_t> data) {
-    ZELK_TRY(auto target, security::guard_write_path(path, platform::write_places()));
-    if (auto err = platform::write_whole_file(target, as_text(data))) return AppError::io(err);
+    ZELK_TRY(auto target, security::guard_write_target(path, platform::write_places()));
+    if (auto err = platform::replace_file_at(target.folder.fd.get(), target.name, as_text(data))) {
+        return AppError::io(err);
+    }
     return Json(nullptr);
 }
 
@@ -75,7 +81,7 @@ Result<Json> generate_fontface_css(db::Db& db, const std::string& id) {
 void register_export_commands(Dispatcher& d) {
     d.add("write_file", [](CommandContext& c) {
         auto path = c.arg<std::string>("path");
-        auto data = c.arg<std::vector<std::uint8_t>>("data");
+        auto data = c.bytes_arg("data");
         return fonts::write_file(path, data);
     });
     d.add("export_webfont", [](CommandContext& c) {

@@ -12,7 +12,7 @@
 #include "index/name_table.h"
 #include "index/sfnt.h"
 #include "index/table_health.h"
-#include "index/unicode_blocks.h"
+#include "index/script_letters.h"
 #include "shaping/shape_run.h"
 
 namespace zelk::commands::fonts {
@@ -105,16 +105,11 @@ void check_ligatures(const index::FaceTables& face, const shaping::ShapingFace& 
     }
 }
 
-bool is_arabic_block(std::uint32_t cp) {
-    for (const auto& block : index::CURATED_BLOCKS) {
-        if (cp >= block.first && cp <= block.last) return block.name.starts_with("Arabic");
-    }
-    return false;
-}
-
 void check_arabic_joining(const index::FaceTables& face, const shaping::ShapingFace& shaper,
                           const std::vector<std::uint32_t>& mapped, std::vector<HealthIssue>& issues) {
-    if (std::none_of(mapped.begin(), mapped.end(), is_arabic_block)) return;
+    // Only Arabic letters join: a format character such as U+FEFF in an Arabic block, or
+    // punctuation Arabic shares with other scripts, says nothing about joining.
+    if (index::letters_of_script(mapped, "arabic") == 0) return;
     auto shaped = shaping::shape_run(shaper, {}, "\u0628\u0631", HB_SCRIPT_ARABIC, HB_DIRECTION_RTL);
     if (!shaped_nominally(shaped, nominal_glyphs(face, U"\u0628\u0631"))) return;
     issues.push_back({"arabic-joining-inactive", Severity::Warning,

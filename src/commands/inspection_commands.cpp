@@ -1,5 +1,6 @@
 #include "commands/inspection_commands.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -54,6 +55,25 @@ Result<Json> glyph_table(std::span<const std::uint8_t> file, std::uint64_t face_
     return out;
 }
 
+Result<Json> char_map_ranges(std::span<const std::uint8_t> file, std::uint64_t face_index) {
+    ZELK_TRY(auto face, index::open_face(file, face_index));
+    std::vector<std::uint32_t> mapped;
+    if (auto map = index::glyph_table_char_map(face)) {
+        index::for_each_mapping(*map, [&](std::uint32_t c, std::uint32_t gid) {
+            if (gid != 0) mapped.push_back(c);
+        });
+    }
+    std::sort(mapped.begin(), mapped.end());
+    Json out = Json::array();
+    for (std::size_t i = 0; i < mapped.size();) {
+        std::size_t j = i;
+        while (j + 1 < mapped.size() && mapped[j + 1] <= mapped[j] + 1) ++j;
+        out.push_back({mapped[i], mapped[j]});
+        i = j + 1;
+    }
+    return out;
+}
+
 Result<Json> color_palettes(std::span<const std::uint8_t> file, std::uint64_t face_index) {
     ZELK_TRY(auto face, index::open_face(file, face_index));
     ZELK_TRY(auto palettes, index::read_palettes(face));
@@ -67,6 +87,10 @@ Result<Json> color_palettes(std::span<const std::uint8_t> file, std::uint64_t fa
 }
 
 Result<Json> font_glyph_table(db::Db& db, const std::string& id) { return with_face_bytes(db, id, glyph_table); }
+
+Result<Json> font_char_map(db::Db& db, const std::string& id) {
+    return with_face_bytes(db, id, char_map_ranges);
+}
 
 Result<Json> list_color_palettes(db::Db& db, const std::string& id) {
     return with_face_bytes(db, id, color_palettes);
@@ -113,6 +137,7 @@ void register_inspection_commands(Dispatcher& d) {
     d.add("font_glyph_table", [](CommandContext& c) { return fonts::font_glyph_table(c.db(), c.arg<std::string>("id")); });
     d.add("list_color_palettes",
           [](CommandContext& c) { return fonts::list_color_palettes(c.db(), c.arg<std::string>("id")); });
+    d.add("font_char_map", [](CommandContext& c) { return fonts::font_char_map(c.db(), c.arg<std::string>("id")); });
     d.add("list_unicode_blocks", [](CommandContext&) -> Result<Json> { return fonts::list_unicode_blocks(); });
     d.add("font_unicode_coverage",
           [](CommandContext& c) { return fonts::font_unicode_coverage(c.db(), c.arg<std::string>("id")); });

@@ -42,8 +42,9 @@ Result<std::string> list_fonts(CommandContext& c) {
     filter.limit = limit ? std::clamp<std::int64_t>(*limit, 1, kMaxListLimit) : kDefaultListLimit;
     auto offset = c.opt_arg<std::int64_t>("offset");
     filter.offset = offset && *offset > 0 ? *offset : 0;
+    base::FilePresence files;
     auto conn = c.db().conn();
-    return db::query_fonts_json(*conn, filter);
+    return db::query_fonts_json(*conn, filter, &files);
 }
 
 Result<std::string> get_font(CommandContext& c) {
@@ -53,7 +54,8 @@ Result<std::string> get_font(CommandContext& c) {
         return db::get_font_by_id(*guard, id);
     }();
     if (!font.ok()) return font.take_error();
-    return db::font_json_text(font.value());
+    base::FilePresence files;
+    return db::font_json_text(font.value(), &files);
 }
 
 Result<Json> library_stats(CommandContext& c) {

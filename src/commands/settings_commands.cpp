@@ -3,6 +3,7 @@
 #include "db/settings.h"
 #include "platform/secret_key.h"
 #include "security/secret_box.h"
+#include "sync_engine/folder_sync.h"
 
 namespace zelk::commands {
 namespace {
@@ -14,6 +15,26 @@ Result<std::string> value_to_store(std::string_view key, std::string value) {
     if (key != kSealedSetting || value.empty()) return value;
     ZELK_TRY(auto secret, platform::user_secret_key());
     return security::seal_secret(secret.key, key, value);
+}
+
+// Settings that name a place the product writes to, and the command that guards each: a page
+// script must not point the product's writes somewhere the write-path guard would refuse.
+struct GuardedSetting {
+    std::string_view key;
+    std::string_view command;
+};
+constexpr GuardedSetting kGuardedSettings[] = {
+    {sync_engine::kFolderKey, "enable_sync"},
+};
+
+Status refuse_guarded_setting(std::string_view key) {
+    for (const auto& guarded : kGuardedSettings) {
+        if (key == guarded.key) {
+            return AppError::message("the setting \"" + std::string(key) + "\" names a folder ZELK writes to; set it with " +
+                                     std::string(guarded.command));
+        }
+    }
+    return base::ok_status();
 }
 
 // A value stored before sealing began is answered as it is.
@@ -39,6 +60,7 @@ Result<Json> get_setting(CommandContext& c) {
 Result<Json> set_setting(CommandContext& c) {
     auto input = c.arg<Json>("input");
     auto key = c.field<std::string>("input", input, "key");
+    ZELK_CHECK(refuse_guarded_setting(key));
     ZELK_TRY(auto value, value_to_store(key, c.field<std::string>("input", input, "value")));
     auto guard = c.db().conn();
     ZELK_CHECK(db::set_setting(*guard, key, value));

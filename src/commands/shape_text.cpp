@@ -1,7 +1,8 @@
 #include "commands/shape_text.h"
 
 #include <string>
-#include <unordered_map>
+#include <limits>
+#include <set>
 
 #include "glyph/nominal_glyph.h"
 #include "index/glyph_names.h"
@@ -40,14 +41,29 @@ Result<Json> shape_text(std::span<const std::uint8_t> file, std::uint64_t face_i
     Json runs = Json::array();
     Json gid_to_name = Json::object();
     for (const auto& run : shaping::shape_paragraph(text)) {
-        std::unordered_map<std::uint32_t, char32_t> char_at;
-        for (const auto& c : shaping::utf8_chars(run.text)) char_at.emplace(c.offset, c.code_point);
+        const auto chars = shaping::utf8_chars(run.text);
+        const auto shaped = shaping::shape_run(shaper, features, run.text, run.script, run.direction);
+        std::set<std::uint32_t> cluster_starts;
+        for (const auto& g : shaped) cluster_starts.insert(g.cluster);
         Json glyphs = Json::array();
-        for (const auto& g : shaping::shape_run(shaper, features, run.text, run.script, run.direction)) {
+        for (const auto& g : shaped) {
+            // A cluster holds every character up to the next one: a base and its marks, say.
+            // The glyph is nominal when it is the cmap's glyph of any of them.
+            auto next = cluster_starts.upper_bound(g.cluster);
+            auto end = next == cluster_starts.end() ? std::numeric_limits<std::uint32_t>::max() : *next;
             Json source, naive;
-            if (auto it = char_at.find(g.cluster); it != char_at.end()) {
-                source = static_cast<std::uint32_t>(it->second);
-                if (auto nominal = glyph::nominal_glyph(*face, it->second)) naive = *nominal;
+            for (const auto& c : chars) {
+                if (c.offset < g.cluster || c.offset >= end) continue;
+                auto nominal = glyph::nominal_glyph(*face, c.code_point);
+                if (source.is_null()) {
+                    if (c.offset != g.cluster) break;
+                    source = static_cast<std::uint32_t>(c.code_point);
+                    if (nominal) naive = *nominal;
+                }
+                if (nominal && *nominal == g.glyph_id) {
+                    naive = *nominal;
+                    break;
+                }
             }
             auto key = std::to_string(g.glyph_id);
             if (!gid_to_name.contains(key)) {

@@ -8,6 +8,7 @@
 #include "commands/font_health.h"
 #include "commands/shape_text.h"
 #include "font_cache/font_cache.h"
+#include "shaping/glyph_path.h"
 #include "shaping/shape_run.h"
 
 namespace zelk::commands {
@@ -55,6 +56,9 @@ void store_report(const std::string& id, const fonts::HealthReport& report) {
     cache.reports.insert_or_assign(id, report);
 }
 
+// A shaped run rarely holds more distinct glyphs than this; more is refused, not truncated.
+constexpr std::size_t kMaxGlyphPaths = 4096;
+
 }  // namespace
 
 template <>
@@ -79,6 +83,20 @@ void register_shaping_commands(Dispatcher& d) {
         ZELK_TRY(auto source, font_cache::resolve_font_source(c.db(), id));
         ZELK_TRY(auto bytes, font_cache::get_font_bytes(id, source.path));
         return fonts::shape_text(*bytes, source.face_index, text, shaper_features(settings));
+    });
+    d.add("glyph_paths", [](CommandContext& c) -> Result<Json> {
+        auto id = c.arg<std::string>("id");
+        auto gids = c.arg<std::vector<std::uint32_t>>("gids");
+        if (gids.size() > kMaxGlyphPaths) {
+            return AppError::message(fmt::format("glyph_paths: {} glyphs asked for, at most {}", gids.size(),
+                                                       kMaxGlyphPaths));
+        }
+        ZELK_TRY(auto source, font_cache::resolve_font_source(c.db(), id));
+        ZELK_TRY(auto bytes, font_cache::get_font_bytes(id, source.path));
+        shaping::ShapingFace face(*bytes, static_cast<unsigned>(source.face_index));
+        Json paths = Json::array();
+        for (auto gid : gids) paths.push_back(shaping::glyph_svg_path(face, gid));
+        return Json{{"upem", face.upem()}, {"paths", std::move(paths)}};
     });
     d.add("check_font_health", [](CommandContext& c) -> Result<Json> {
         auto id = c.arg<std::string>("id");

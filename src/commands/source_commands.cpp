@@ -6,6 +6,7 @@
 #include "db/queries.h"
 #include "db/source_store.h"
 #include "base/utf8.h"
+#include "index/font_files.h"
 #include "index/scan.h"
 #include "commands/source_grants.h"
 
@@ -26,16 +27,25 @@ std::string normalised_folder(const std::string& path) {
     return absolute.string();
 }
 
+// Whether each folder can be read is looked at without the catalog lock: a drive that is slow to
+// answer must not hold up other commands.
 Result<Json> list_sources(CommandContext& c) {
-    auto guard = c.db().conn();
-    ZELK_TRY(auto sources, db::list_sources(*guard));
+    auto sources = [&] {
+        auto guard = c.db().conn();
+        return db::list_sources(*guard);
+    }();
+    if (!sources.ok()) return sources.take_error();
     if (auto& scope = c.app().asset_scope) {
         std::vector<platform::AssetScope::Grant> grants;
-        for (const auto& s : sources) grants.push_back({s.path, s.recursive, false});
+        for (const auto& s : sources.value()) grants.push_back({s.path, s.recursive, false});
         scope->set_sources(grants);
     }
     Json out = Json::array();
-    for (const auto& s : sources) out.push_back(db::to_json(s));
+    for (const auto& s : sources.value()) {
+        Json item = db::to_json(s);
+        item["available"] = index::folder_readable(s.path);
+        out.push_back(std::move(item));
+    }
     return out;
 }
 

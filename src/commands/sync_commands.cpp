@@ -10,8 +10,6 @@
 namespace zelk::commands {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kLogTarget = "zelk_app_lib::commands";
 
 void announce(const platform::AppHandle& app, const std::optional<sync_engine::ImportResult>& merged) {
@@ -30,16 +28,12 @@ Result<Json> sync_status(CommandContext& c) {
 
 Result<Json> enable_sync(CommandContext& c) {
     auto folder = c.arg<std::string>("folder");
-    // Refused like any other user-chosen place a command writes to, before anything is created.
-    ZELK_CHECK(security::guard_folder_path(folder, platform::write_places()));
+    // Refused like any other user-chosen place a command writes to; a missing folder is created
+    // only beneath a part the guard approved.
+    ZELK_CHECK(security::guard_open_folder(folder, platform::write_places()));
     std::optional<sync_engine::ImportResult> merged;
     {
         auto conn = c.db().conn();
-        std::error_code ec;
-        if (!fs::exists(fs::status(folder, ec))) {
-            fs::create_directories(folder, ec);
-            if (ec) return AppError::io_at(folder, ec);
-        }
         ZELK_CHECK(db::set_setting(*conn, sync_engine::kFolderKey, folder));
         ZELK_CHECK(db::set_setting(*conn, sync_engine::kEnabledKey, "1"));
         ZELK_CHECK(sync_engine::machine_id(*conn));

@@ -20,19 +20,20 @@ namespace {
 struct RowKeys {
     std::int64_t rowid = 0;
     std::string sha256;
+    std::uint64_t face = 0;  // faces of one collection file share its hash
     std::optional<std::tuple<std::string, std::string, std::string>> near;
 };
 
 Result<std::vector<RowKeys>> read_row_keys(Connection& conn) {
-    ZELK_TRY(auto st, conn.prepare("SELECT rowid, sha256, LOWER(TRIM(family_name)), LOWER(TRIM(subfamily_name)), "
+    ZELK_TRY(auto st, conn.prepare("SELECT rowid, sha256, id, LOWER(TRIM(family_name)), LOWER(TRIM(subfamily_name)), "
                                    "COALESCE(LOWER(TRIM(vendor_id)),'') FROM fonts ORDER BY rowid"));
     std::vector<RowKeys> rows;
     for (;;) {
         ZELK_TRY(bool row, st.step());
         if (!row) return rows;
-        RowKeys keys{st.column_int64(0), st.column_text(1), std::nullopt};
-        if (!st.column_is_null(2) && !st.column_is_null(3))
-            keys.near.emplace(st.column_text(2), st.column_text(3), st.column_text(4));
+        RowKeys keys{st.column_int64(0), st.column_text(1), face_index_of(st.column_text_view(2)), std::nullopt};
+        if (!st.column_is_null(3) && !st.column_is_null(4))
+            keys.near.emplace(st.column_text(3), st.column_text(4), st.column_text(5));
         rows.push_back(std::move(keys));
     }
 }
@@ -68,8 +69,9 @@ std::vector<Group> find_groups(const std::vector<RowKeys>& rows) {
         if (r.near) named.push_back(&r);
     }
     auto any = [](auto, auto) { return true; };
-    add_runs(all, [](const RowKeys& r) -> const std::string& { return r.sha256; }, any,
-             [](const RowKeys& r) { return r.sha256; }, "exact", groups);
+    // The same face stored twice; other faces of the same collection file are other fonts.
+    add_runs(all, [](const RowKeys& r) { return std::tie(r.sha256, r.face); }, any,
+             [](const RowKeys& r) { return r.face ? fmt::format("{}#{}", r.sha256, r.face) : r.sha256; }, "exact", groups);
     auto several_hashes = [](auto first, auto last) {
         return std::any_of(first, last, [&](const RowKeys* r) { return r->sha256 != (*first)->sha256; });
     };
@@ -88,7 +90,7 @@ void append_group_head(std::string& out, const std::string& key, std::string_vie
 
 }  // namespace
 
-Result<std::string> exact_and_near_groups_text(Connection& conn) {
+Result<std::string> exact_and_near_groups_text(Connection& conn, base::FilePresence* files) {
     // One snapshot for both reads: no row of a group can change in between.
     ZELK_TRY(auto snapshot, Transaction::begin(conn));
     std::vector<Group> groups;
@@ -99,7 +101,7 @@ Result<std::string> exact_and_near_groups_text(Connection& conn) {
     ZELK_TRY(auto row, conn.prepare(fmt::format("SELECT {} FROM fonts WHERE rowid = ?", FONT_COLUMNS)));
     std::size_t rows = 0;
     for (const auto& group : groups) rows += group.rowids.size();
-    FontRowWriter writer(rows);
+    FontRowWriter writer(rows, files);
     std::string out = "[";
     for (const auto& group : groups) {
         if (out.size() > 1) out += ',';
@@ -119,14 +121,14 @@ Result<std::string> exact_and_near_groups_text(Connection& conn) {
     return out;
 }
 
-std::string duplicate_groups_text(const std::vector<DuplicateGroup>& groups) {
+std::string duplicate_groups_text(const std::vector<DuplicateGroup>& groups, base::FilePresence* files) {
     std::string out = "[";
     for (const auto& g : groups) {
         if (out.size() > 1) out += ',';
         append_group_head(out, g.key, g.kind);
         for (std::size_t i = 0; i < g.fonts.size(); ++i) {
             if (i) out += ',';
-            append_font_json(out, g.fonts[i]);
+            append_font_json(out, g.fonts[i], files);
         }
         out += "]}";
     }

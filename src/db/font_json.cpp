@@ -80,7 +80,7 @@ void write_bytes(JsonWriter& w, const T& bytes) {
     w.end_array();
 }
 
-void write(JsonWriter& w, const FontRecord& f) {
+void write(JsonWriter& w, const FontRecord& f, base::FilePresence* files = nullptr) {
     w.begin_object()
         .key("id").string(f.id)
         .key("path").string(f.path)
@@ -124,7 +124,8 @@ void write(JsonWriter& w, const FontRecord& f) {
     write(w, f.open_type_features);
     w.key("outlineMetrics");
     write(w, f.outline_metrics);
-    w.key("indexedAt").string(f.indexed_at).end_object();
+    w.key("indexedAt").string(f.indexed_at);
+    end_font_object(w, f.path, files);
 }
 
 template <typename T>
@@ -260,20 +261,29 @@ Result<std::vector<NamedInstance>> decode_instances(std::string_view text) {
     return decode<std::vector<NamedInstance>>(text);
 }
 
-void append_font_json(std::string& out, const FontRecord& font) {
-    JsonWriter w(out);
-    write(w, font);
+void end_font_object(JsonWriter& w, std::string_view path, base::FilePresence* files) {
+    if (files && !files->exists(path)) w.key("fileMissing").boolean(true);
+    w.end_object();
 }
 
-std::string font_json_text(const FontRecord& font) { return text_of(font); }
+void append_font_json(std::string& out, const FontRecord& font, base::FilePresence* files) {
+    JsonWriter w(out);
+    write(w, font, files);
+}
 
-std::string fonts_json_text(const std::vector<FontRecord>& fonts) {
+std::string font_json_text(const FontRecord& font, base::FilePresence* files) {
+    std::string out;
+    append_font_json(out, font, files);
+    return out;
+}
+
+std::string fonts_json_text(const std::vector<FontRecord>& fonts, base::FilePresence* files) {
     std::string out;
     out.reserve(fonts.size() * 1600 + 2);
     out += '[';
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         if (i) out += ',';
-        append_font_json(out, fonts[i]);
+        append_font_json(out, fonts[i], files);
     }
     out += ']';
     return out;

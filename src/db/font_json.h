@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_presence.h"
 #include "base/json.h"
 #include "db/font_record.h"
 
@@ -41,9 +42,14 @@ Result<std::vector<NamedInstance>> decode_instances(std::string_view text);
 // The front-end object: 38 keys in field order; empty optional texts as "", panose as ten
 // numbers, unicodeBlocks as byte numbers. The text forms are what dump() of the Json forms
 // gives, written directly (a list of 50,000 records is several times faster this way).
-std::string font_json_text(const FontRecord& font);
-std::string fonts_json_text(const std::vector<FontRecord>& fonts);
-void append_font_json(std::string& out, const FontRecord& font);
+// Given `files`, a record whose file is gone ends with "fileMissing": true; the answers the
+// front end receives pass one, shared by all records of the answer.
+std::string font_json_text(const FontRecord& font, base::FilePresence* files = nullptr);
+std::string fonts_json_text(const std::vector<FontRecord>& fonts, base::FilePresence* files = nullptr);
+void append_font_json(std::string& out, const FontRecord& font, base::FilePresence* files = nullptr);
+// Closes a record's object, marking it when its file is gone.
+class JsonWriter;
+void end_font_object(JsonWriter& w, std::string_view path, base::FilePresence* files);
 Json font_to_json(const FontRecord& font);
 Json fonts_to_json(const std::vector<FontRecord>& fonts);
 

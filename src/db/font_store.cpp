@@ -215,7 +215,8 @@ Status FontRowWriter::write_row(std::string& out, const Statement& r) {
         return encode_outline_metrics(decoded.ok() ? decoded.value() : OutlineMetrics{});
     }));
     ZELK_TRY(auto indexed_at, r.get_text_view(37));
-    w.key("indexedAt").string(indexed_at).end_object();
+    w.key("indexedAt").string(indexed_at);
+    end_font_object(w, r.column_text_view(1), files_);
     return base::ok_status();
 }
 

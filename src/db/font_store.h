@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/file_presence.h"
 #include "db/db.h"
 #include "db/font_record.h"
 
@@ -31,7 +32,9 @@ public:
     // `expected_rows`: about how many rows the answer will hold. After the first one, `out` gets
     // room for them all at its size, so a long answer is not moved at every doubling (reserved
     // memory that is never written costs no resident pages).
-    explicit FontRowWriter(std::size_t expected_rows) : expected_rows_(expected_rows) {}
+    // `files`: see font_json_text.
+    explicit FontRowWriter(std::size_t expected_rows, base::FilePresence* files = nullptr)
+        : expected_rows_(expected_rows), files_(files) {}
     Status append(std::string& out, const Statement& row);
 
 private:
@@ -47,6 +50,7 @@ private:
     const std::string& rewrite(Rewritten& last, const Statement& row, int col, Rewrite&& to_written);
     Rewritten axes_, instances_, features_, metrics_;
     std::size_t expected_rows_;
+    base::FilePresence* files_;
     bool reserved_ = false;
 };
 

@@ -49,14 +49,14 @@ Result<std::vector<FontRecord>> query_fonts(Connection& conn, const FontFilter& 
     return collect_rows<FontRecord>(st, font_from_row);
 }
 
-Result<std::string> query_fonts_json(Connection& conn, const FontFilter& filter) {
+Result<std::string> query_fonts_json(Connection& conn, const FontFilter& filter, base::FilePresence* files) {
     ZELK_TRY(auto count, conn.prepare("SELECT COUNT(*) FROM fonts"));
     ZELK_CHECK(count.step());
     // At most the page; a filter may keep fewer.
     const std::int64_t rows = std::min(count.column_int64(0) - std::max<std::int64_t>(filter.offset, 0),
                                        filter.limit < 0 ? std::numeric_limits<std::int64_t>::max() : filter.limit);
     ZELK_TRY(auto st, prepare_font_query(conn, filter));
-    FontRowWriter writer(static_cast<std::size_t>(std::max<std::int64_t>(rows, 0)));
+    FontRowWriter writer(static_cast<std::size_t>(std::max<std::int64_t>(rows, 0)), files);
     std::string out = "[";
     for (;;) {
         ZELK_TRY(bool row, st.step());

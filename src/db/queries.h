@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_presence.h"
 #include "base/json.h"
 #include "db/db.h"
 #include "db/font_record.h"
@@ -27,7 +28,7 @@ struct FontFilter {
 // a page is read without sorting the table); limit and offset are used as given.
 Result<std::vector<FontRecord>> query_fonts(Connection& conn, const FontFilter& filter);
 // The same rows as the JSON array the front end receives, each row written as it is read.
-Result<std::string> query_fonts_json(Connection& conn, const FontFilter& filter);
+Result<std::string> query_fonts_json(Connection& conn, const FontFilter& filter, base::FilePresence* files = nullptr);
 
 // (family name, face count), families sorted NOCASE; grouping is exact.
 Result<std::vector<std::pair<std::string, std::int64_t>>> family_counts(Connection& conn);

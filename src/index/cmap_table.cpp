@@ -104,7 +104,11 @@ std::optional<CharMap> best_char_map(const FaceTables& face) { return select_cha
 
 std::optional<CharMap> glyph_table_char_map(const FaceTables& face) { return select_char_map(face, {true, true}); }
 
-void for_each_mapping(const CharMap& map, const std::function<void(std::uint32_t, std::uint32_t)>& use) {
+namespace {
+
+// Inlined into each caller: a scan walks every code point of every face.
+template <typename Use>
+void walk_mappings(const CharMap& map, Use&& use) {
     // Each code point is taken from the first range that can reach it, so overlapping
     // ranges of a damaged table cannot multiply the work.
     std::uint32_t next = 0;
@@ -137,9 +141,16 @@ void for_each_mapping(const CharMap& map, const std::function<void(std::uint32_t
     }
 }
 
+}  // namespace
+
+void for_each_mapping(const CharMap& map, const std::function<void(std::uint32_t, std::uint32_t)>& use) {
+    walk_mappings(map, use);
+}
+
 std::vector<std::uint32_t> mapped_code_points(const CharMap& map) {
     std::vector<std::uint32_t> out;
-    for_each_mapping(map, [&out](std::uint32_t c, std::uint32_t) { out.push_back(c); });
+    out.reserve(4096);
+    walk_mappings(map, [&out](std::uint32_t c, std::uint32_t) { out.push_back(c); });
     return out;
 }
 

@@ -9,11 +9,13 @@
 #include "db/timestamp.h"
 #include "index/cmap_table.h"
 #include "index/fixed_tables.h"
+#include "index/face_category.h"
 #include "index/font_file.h"
 #include "index/layout_features.h"
+#include "index/letterforms.h"
 #include "index/license_classifier.h"
 #include "index/name_table.h"
-#include "index/serif_style.h"
+#include "index/script_letters.h"
 #include "index/unicode_blocks.h"
 #include "index/variations.h"
 
@@ -31,28 +33,21 @@ std::string vendor_text(const std::array<std::uint8_t, 4>& bytes) {
     return std::string(base::trim_unicode_white_space_end(text));
 }
 
-void classify(db::FontRecord& r, const std::optional<Os2Table>& os2, bool mono, const NameIndex& names) {
-    std::string family_names = names.get(16).value_or("") + " " + names.get(1).value_or("");
-    std::string description = names.get(10).value_or("");
-    SerifEvidence evidence{family_names, std::nullopt, std::nullopt, description};
+CategoryEvidence category_evidence(const FaceTables& face, const std::optional<Os2Table>& os2,
+                                   const Letterforms& letters, bool slanted) {
+    CategoryEvidence e;
+    e.serif.glyph_serifs = letters.serifs;
     if (os2) {
-        evidence.panose_serif_style = os2->panose[1];
-        evidence.family_class = os2->family_class;
+        e.serif.panose_serif_style = os2->panose[1];
+        e.serif.family_class = os2->family_class;
+        e.panose_family = os2->panose[0];
+        e.panose_proportion = os2->panose[3];
     }
-    r.is_serif = has_serifs(evidence);
-    r.is_mono = mono;
-    std::uint8_t family = os2 ? os2->panose[0] : 0;
-    if (mono) {
-        r.category = db::FontCategory::Monospace;
-    } else if (family == 4 || family == 5) {
-        r.category = db::FontCategory::Display;
-    } else if (family == 3) {
-        r.category = db::FontCategory::Handwriting;
-    } else if (r.is_serif) {
-        r.category = db::FontCategory::Serif;
-    } else {
-        r.category = db::FontCategory::SansSerif;
-    }
+    e.fixed_pitch_flag = is_fixed_pitch(face);
+    e.slanted = slanted;
+    e.swash_capitals = letters.swash_capitals;
+    e.equal_advances = letters.equal_advances;
+    return e;
 }
 
 void weight_and_slant(db::FontRecord& r, const std::optional<Os2Table>& os2, const std::optional<HeadTable>& head) {
@@ -67,7 +62,7 @@ void weight_and_slant(db::FontRecord& r, const std::optional<Os2Table>& os2, con
 }
 
 void vertical_metrics(db::FontRecord& r, const FaceTables& face, const std::optional<Os2Table>& os2,
-                      const std::optional<HeadTable>& head) {
+                      const std::optional<HeadTable>& head, const Letterforms& letters) {
     float ascent = 0, descent = 0;
     if (os2 && (os2->fs_selection & kFsUseTypoMetrics)) {
         ascent = os2->typo_ascender;
@@ -86,8 +81,14 @@ void vertical_metrics(db::FontRecord& r, const FaceTables& face, const std::opti
         }
     }
     float d = (head && head->units_per_em != 0) ? static_cast<float>(head->units_per_em) : 1.0f;
-    r.x_height_em = (os2 && os2->x_height) ? static_cast<float>(*os2->x_height) / d : 0.0f;
-    r.cap_height_em = (os2 && os2->cap_height) ? static_cast<float>(*os2->cap_height) / d : 0.0f;
+    // OS/2 before version 2 has no heights, and many fonts leave them 0: the ink of the letters
+    // answers then.
+    auto height = [&](const std::optional<std::int16_t>& stated, const std::optional<float>& drawn) {
+        if (stated && *stated > 0) return static_cast<float>(*stated) / d;
+        return drawn && *drawn > 0 ? *drawn / d : 0.0f;
+    };
+    r.x_height_em = height(os2 ? os2->x_height : std::nullopt, letters.x_height);
+    r.cap_height_em = height(os2 ? os2->cap_height : std::nullopt, letters.cap_height);
     r.ascender_em = ascent / d;
     r.descender_em = descent / d;
 }
@@ -137,19 +138,29 @@ db::FontRecord extract_face(const FaceTables& face, const OutlineSource& outline
         r.vendor_id = vendor_text(os2->vendor_id);
         r.panose = os2->panose;
     }
-    classify(r, os2, is_fixed_pitch(face), names);
     weight_and_slant(r, os2, head);
+    auto map = best_char_map(face);
+    bool slanted = r.is_italic || post_italic_angle(face).value_or(0) != 0;
+    Letterforms letters = map ? read_letterforms(outlines, *map, slanted) : Letterforms{};
+    std::string family_names = names.get(16).value_or("") + " " + names.get(1).value_or("");
+    std::string description = names.get(10).value_or("");
+    CategoryEvidence evidence = category_evidence(face, os2, letters, slanted);
+    evidence.serif.family_names = family_names;
+    evidence.serif.description = description;
+    auto category = face_category(evidence);
+    r.category = category.category;
+    r.is_serif = category.is_serif;
+    r.is_mono = category.is_mono;
     r.is_variable = is_variable_face(face);
     r.units_per_em = head ? head->units_per_em : 0;
     r.width_class = os2 ? os2->width_class : 5;
-    vertical_metrics(r, face, os2, head);
+    vertical_metrics(r, face, os2, head, letters);
     r.format = file.format;
 
-    auto map = best_char_map(face);
     std::vector<std::uint32_t> code_points;
     if (map) code_points = mapped_code_points(*map);
     r.unicode_blocks = blocks_bitset(code_points);
-    r.script_support = script_support(r.unicode_blocks);
+    r.script_support = script_support(code_points);
 
     r.num_glyphs = read_num_glyphs(face).value_or(0);
     r.file_size = file.file_size;

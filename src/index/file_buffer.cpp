@@ -41,6 +41,7 @@ bool FileBuffer::grow(std::size_t wanted, std::size_t keep) {
     // Page-aligned, unlike a large heap block: the kernel copies into it several times faster.
     // Huge pages, where the system grants them, cut the page faults of big collections.
     std::size_t capacity = wanted >= kHugePage ? round_up(wanted, kHugePage) : round_up(std::max(wanted, kMinCapacity), kMinCapacity);
+    capacity = std::max(capacity, std::min(reserve_, limit_ + 1));
     void* mem = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) return false;
     if (capacity >= kHugePage) ::madvise(mem, capacity, MADV_HUGEPAGE);

@@ -15,7 +15,11 @@ inline constexpr std::size_t kMaxFontFileBytes = std::size_t{256} << 20;
 
 class FileBuffer {
 public:
-    explicit FileBuffer(std::size_t limit = kMaxFontFileBytes) : limit_(limit) {}
+    // `reserve`: address space taken at the first read, for a buffer that serves many files. A
+    // page costs its zeroing only when first touched, so one reserved region is zeroed once up to
+    // the largest file, where growing file by file zeroed every new copy again.
+    explicit FileBuffer(std::size_t limit = kMaxFontFileBytes, std::size_t reserve = 0)
+        : limit_(limit), reserve_(reserve) {}
     ~FileBuffer();
     FileBuffer(const FileBuffer&) = delete;
     FileBuffer& operator=(const FileBuffer&) = delete;
@@ -33,6 +37,7 @@ private:
     bool grow(std::size_t wanted, std::size_t keep);
 
     std::size_t limit_;
+    std::size_t reserve_;
     std::uint8_t* data_ = nullptr;
     std::size_t capacity_ = 0;
 };

@@ -32,6 +32,12 @@ bool is_fixed_pitch(const FaceTables& face) {
     return *read_u32(*t, 12) != 0;
 }
 
+std::optional<float> post_italic_angle(const FaceTables& face) {
+    auto t = face.table(make_tag("post"));
+    if (!t || t->size() < 32) return std::nullopt;
+    return static_cast<float>(static_cast<std::int32_t>(*read_u32(*t, 4))) / 65536.0f;
+}
+
 std::optional<Os2Table> read_os2(const FaceTables& face) {
     auto t = face.table(make_tag("OS/2"));
     if (!t) return std::nullopt;

@@ -40,6 +40,8 @@ std::optional<HheaTable> read_hhea(const FaceTables& face);   // at least 36 byt
 std::optional<std::uint16_t> read_num_glyphs(const FaceTables& face);
 // post isFixedPitch is not 0; false when post is missing or short for its version.
 bool is_fixed_pitch(const FaceTables& face);
+// post italicAngle in degrees; nullopt when post is missing or short.
+std::optional<float> post_italic_angle(const FaceTables& face);
 // Usable only when as long as its version requires: 78, 86, 96 (versions 2-4) or 100 bytes.
 std::optional<Os2Table> read_os2(const FaceTables& face);
 

@@ -10,6 +10,13 @@ bool is_font_file_name(const fs::path& path) {
     return ext && base::is_font_extension(*ext);
 }
 
+bool folder_readable(const fs::path& root) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::status(root, ec))) return false;
+    fs::directory_iterator it(root, ec);
+    return !ec;
+}
+
 std::vector<fs::path> collect_font_files(const fs::path& root, bool recursive) {
     std::vector<fs::path> files;
     std::error_code ec;

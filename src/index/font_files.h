@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 // True when the file name's extension is a font container we recognise (ASCII case ignored).
 bool is_font_file_name(const fs::path& path);
 
+// True when `root` is a folder whose entries can be listed; a source that is not is reported
+// as unreachable and its fonts are kept.
+bool folder_readable(const fs::path& root);
+
 // The font files under `root`, depth first, each folder's entries in the order the file system
 // lists them. Links below the root are neither followed nor collected; the root itself may be a
 // link. A missing root, a root that is not a folder and unreadable parts just yield fewer files.

@@ -41,6 +41,16 @@ const FT_Outline_* OutlineSource::load(std::uint32_t glyph_id) const {
     return &face->glyph->outline;
 }
 
+std::optional<float> OutlineSource::advance_width(std::uint32_t glyph_id) const {
+    if (!face_) return std::nullopt;
+    auto face = static_cast<FT_Face>(face_);
+    if (glyph_id >= static_cast<std::uint32_t>(face->num_glyphs)) return std::nullopt;
+    if (FT_Load_Glyph(face, glyph_id, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<float>(face->glyph->advance.x);
+}
+
 std::optional<MetricsPen> OutlineSource::draw(std::uint32_t glyph_id, float units_per_em) const {
     if (!(units_per_em > 0)) return std::nullopt;
     const FT_Outline* outline = load(glyph_id);

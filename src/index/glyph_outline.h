@@ -39,6 +39,8 @@ public:
     // The glyph's unscaled, unhinted outline in font units, valid until the next load; nullptr
     // when it cannot be loaded or is not an outline. Walk it with index/outline_walk.h.
     const FT_Outline_* load(std::uint32_t glyph_id) const;
+    // The glyph's advance width in font units; nullopt when it cannot be loaded.
+    std::optional<float> advance_width(std::uint32_t glyph_id) const;
 
 private:
     void* face_ = nullptr;

@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kPipelineLogTarget = "zelk_app_lib::index";
 // A worker's buffer keeps at most this much between files; the rare bigger file pays for its
 // own pages and gives them back at once.
-constexpr std::size_t kBufferKeptBytes = std::size_t{16} << 20;
+constexpr std::size_t kBufferKeptBytes = std::size_t{32} << 20;
 
 // A parser that throws on hostile input must cost only that file, never the scan.
 Result<std::vector<db::FontRecord>> parse_guarded(const fs::path& path, const FaceParser& parser,
@@ -60,7 +60,7 @@ void parse_files_in_order(const std::vector<fs::path>& paths, const FaceParser& 
     tbb::parallel_for(
         0, workers,
         [&](int) {
-            FileBuffer buffer;
+            FileBuffer buffer(kMaxFontFileBytes, kBufferKeptBytes);
             for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
                 {
                     // Every file before i is taken by a thread that is not waiting here, so the

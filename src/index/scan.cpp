@@ -112,6 +112,9 @@ Result<ScanResult> scan_library(db::Db& db, const platform::AppHandle& app, cons
         sources = std::move(listed);
     }
 
+    std::vector<std::string> missing;
+    for (const auto& source : sources)
+        if (!folder_readable(source.path)) missing.push_back(source.path);
     const auto files = collect_all_source_files(sources);
     const std::uint64_t total = files.size();
     std::atomic<std::uint64_t> started{0};
@@ -120,7 +123,7 @@ Result<ScanResult> scan_library(db::Db& db, const platform::AppHandle& app, cons
         emit_scan_progress(app, {n, 0, 0, total, base::lossy_utf8(path.native())});
     }));
 
-    ScanResult result{total, written.faces, 0, written.failed_files, written.first_failed};
+    ScanResult result{total, written.faces, 0, written.failed_files, written.first_failed, std::move(missing)};
     emit_scan_progress(app, {total, result.added, 0, total, ""});
     return result;
 }

@@ -14,7 +14,8 @@
 namespace zelk::index {
 
 // Every registered source, with a `scan://progress` event before each file and a final one
-// with scanned == total. `added` counts the faces stored, `failed` the files that gave no
+// with scanned == total. A source folder that cannot be read is named in `missing_sources`;
+// the scan never removes fonts, so those of an unplugged drive stay listed. `added` counts the faces stored, `failed` the files that gave no
 // record or had one that could not be stored. A failure of the catalog itself while writing
 // fails the whole scan with its cause and stores nothing.
 Result<ScanResult> scan_library(db::Db& db, const platform::AppHandle& app, const FaceParser& parser = parse_font_bytes);

@@ -19,6 +19,7 @@ Json to_json(const ScanResult& r) {
     j["updated"] = r.updated;
     j["failed"] = r.failed;
     j["firstFailed"] = r.first_failed.empty() ? Json(nullptr) : Json(r.first_failed);
+    j["missingSources"] = r.missing_sources;
     return j;
 }
 

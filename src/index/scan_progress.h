@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "platform/app_handle.h"
@@ -26,6 +27,9 @@ struct ScanResult {
     std::uint64_t failed = 0;
     // The first file that gave no record, so a message can name one.
     std::string first_failed;
+    // Source folders that could not be read (gone, unplugged, not a folder, no permission): their
+    // fonts stay in the catalog as they were.
+    std::vector<std::string> missing_sources;
 };
 
 Json to_json(const ScanProgress& progress);

@@ -64,12 +64,15 @@ Says family_class_says(std::uint8_t family_class) {
 
 }  // namespace
 
-bool has_serifs(const SerifEvidence& evidence) {
+std::optional<bool> serif_verdict(const SerifEvidence& evidence) {
     Says says = words_say(evidence.family_names);
     if (says == Says::Nothing && evidence.panose_serif_style) says = panose_says(*evidence.panose_serif_style);
     if (says == Says::Nothing && evidence.family_class) says = family_class_says(*evidence.family_class);
     if (says == Says::Nothing) says = words_say(evidence.description);
+    if (says == Says::Nothing) return evidence.glyph_serifs;
     return says == Says::Serif;
 }
+
+bool has_serifs(const SerifEvidence& evidence) { return serif_verdict(evidence).value_or(false); }
 
 }  // namespace zelk::index

@@ -81,21 +81,6 @@ const std::array<UnicodeBlock, kBlockCount> CURATED_BLOCKS = {{
 
 namespace {
 
-struct ScriptRule {
-    std::string_view word;
-    std::array<std::string_view, 4> blocks;  // empty names pad the list
-};
-
-constexpr std::array<ScriptRule, 7> kScriptRules = {{
-    {"latin", {"Basic Latin", "Latin-1 Supplement", "Latin Extended-A", ""}},
-    {"greek", {"Greek and Coptic", "", "", ""}},
-    {"cyrillic", {"Cyrillic", "Cyrillic Supplement", "", ""}},
-    {"hebrew", {"Hebrew", "", "", ""}},
-    {"arabic", {"Arabic", "Arabic Supplement", "Arabic Presentation Forms-B", ""}},
-    {"devanagari", {"Devanagari", "", "", ""}},
-    {"cjk", {"CJK Unified Ideographs", "Hiragana", "Katakana", "Hangul Syllables"}},
-}};
-
 // Rows in code-point order, for a binary search; rows never overlap, so the row found is the
 // first row of the table that holds the code point.
 const std::array<const UnicodeBlock*, kBlockCount>& rows_by_first() {
@@ -144,19 +129,6 @@ std::vector<std::uint8_t> blocks_bitset(std::span<const std::uint32_t> code_poin
         }
     }
     return bits;
-}
-
-std::vector<std::string> script_support(std::span<const std::uint8_t> bitset) {
-    std::vector<std::string> words;
-    for (const auto& rule : kScriptRules) {
-        for (auto block : rule.blocks) {
-            if (block_covered(bitset, block)) {
-                words.emplace_back(rule.word);
-                break;
-            }
-        }
-    }
-    return words;
 }
 
 }  // namespace zelk::index

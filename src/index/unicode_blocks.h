@@ -1,10 +1,9 @@
 #pragma once
-// The curated Unicode block table behind every coverage bitset, and the script words derived
-// from it. Bit numbers are stored in every catalog row: never reorder the table.
+// The curated Unicode block table behind every coverage bitset. Bit numbers are stored in every
+// catalog row: never reorder the table.
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,7 +27,5 @@ std::vector<std::uint8_t> blocks_bitset(std::span<const std::uint32_t> code_poin
 bool bit_set(std::span<const std::uint8_t> bitset, std::size_t bit);
 // Whether the block of that exact name is covered; an unknown name is not.
 bool block_covered(std::span<const std::uint8_t> bitset, std::string_view name);
-// Script words, in their fixed order, for the blocks a bitset covers.
-std::vector<std::string> script_support(std::span<const std::uint8_t> bitset);
 
 }  // namespace zelk::index

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/sha256.h"
+#include "base/temp_prefix.h"
 #include "base/utf8.h"
 
 namespace zelk::index {
@@ -43,12 +44,11 @@ fs::path numbered_name(const std::string& file_name, int n) {
 }
 
 // Copies into a fresh hidden file in `dir`, flushed to disk; answers the digest of what was copied.
-Result<std::string> write_temp_copy(const fs::path& source, const fs::path& dir, const std::string& file_name,
-                                    TempCopy& temp) {
+Result<std::string> write_temp_copy(const fs::path& source, const fs::path& dir, TempCopy& temp) {
     Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0) return AppError::io_errno_at(base::lossy_utf8(source.native()), errno);
-    // The suffix keeps the scan from taking a half-written file for a font.
-    std::string pattern = (dir / ("." + file_name + ".partial-XXXXXX")).native();
+    // No font extension: the scan never takes a half-written file for a font.
+    std::string pattern = (dir / (std::string(base::kTempPrefix) + "XXXXXX")).native();
     Fd out{::mkostemp(pattern.data(), O_CLOEXEC)};
     if (out.fd < 0) return AppError::io_errno_at(base::lossy_utf8(dir.native()), errno);
     temp.path = pattern;
@@ -123,7 +123,7 @@ Result<fs::path> copy_font_into_vault(const fs::path& vault, const fs::path& sou
             continue;
         }
         if (temp.path.empty()) {
-            ZELK_TRY(auto copied_sha, write_temp_copy(source, vault, file_name, temp));
+            ZELK_TRY(auto copied_sha, write_temp_copy(source, vault, temp));
             if (copied_sha != sha256) {
                 return AppError::message("font file changed since it was indexed: " + base::lossy_utf8(source.native()));
             }

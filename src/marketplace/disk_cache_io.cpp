@@ -1,14 +1,11 @@
 #include "marketplace/disk_cache_io.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 #include "base/bounded_json.h"
 #include "base/logging.h"
 #include "db/json_writer.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 
 namespace zelk::marketplace::disk_cache_io {
@@ -82,17 +79,7 @@ void write_disk_cache(const std::filesystem::path& path, const std::vector<Marke
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return;
     const std::string text = disk_file_text(entries);
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wb"));
-    bool written = file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    int error = errno;
-    if (written && std::fclose(file.release()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) base::log_debug(kLogTarget, "marketplace disk cache write failed: {}", std::strerror(error));
+    if (auto error = platform::write_file_atomically(path, text)) base::log_debug(kLogTarget, "marketplace disk cache write failed: {}", error.message());
 }
 
 }  // namespace zelk::marketplace::disk_cache_io

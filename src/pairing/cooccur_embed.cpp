@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <numeric>
 #include <shared_mutex>
 
 #include "base/logging.h"
 #include "pairing/family_key.h"
+#include "pairing/lowest_eigen.h"
 
 namespace zelk::pairing::cooccur_embed {
 namespace {
 
 constexpr std::string_view kTarget = "zelk_app_lib::pairing::cooccur_embed";
 constexpr float kOffDiagonalBound = 1e-10f;
-constexpr int kMaxSweeps = 100;
 
 struct Store {
     std::shared_mutex lock;
@@ -58,55 +57,78 @@ std::vector<std::string> choose_families(const Graph& graph) {
     return chosen;
 }
 
-// L = I - D^-1/2 W D^-1/2 over the chosen families; pairs with a family left out are ignored.
-std::vector<float> normalised_laplacian(const Graph& graph, const std::vector<std::string>& chosen) {
+// L = I - D^-1/2 W D^-1/2 over the chosen families, sparse as the pairs are; pairs with a family
+// left out are ignored.
+SparseSymmetric normalised_laplacian(const Graph& graph, const std::vector<std::string>& chosen) {
     const std::size_t n = chosen.size();
     std::unordered_map<std::string_view, std::size_t> position;
     for (std::size_t i = 0; i < n; ++i) position.emplace(chosen[i], i);
-    std::vector<float> w(n * n, 0.0f);
+    std::vector<std::vector<std::pair<std::size_t, float>>> rows(n);
     for (const auto& [family, neighbours] : graph) {
         auto i = position.find(family);
         if (i == position.end()) continue;
         for (const auto& [neighbour, weight] : neighbours) {
             auto j = position.find(neighbour);
             if (j == position.end()) continue;
-            float& ij = w[i->second * n + j->second];
-            float& ji = w[j->second * n + i->second];
-            const float m = std::max({ij, ji, weight});
-            ij = m;
-            ji = m;
+            rows[i->second].emplace_back(j->second, weight);
+            if (i->second != j->second) rows[j->second].emplace_back(i->second, weight);
         }
     }
-    std::vector<float> root_degree(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const float degree = std::accumulate(w.begin() + i * n, w.begin() + (i + 1) * n, 0.0f);
-        root_degree[i] = degree > 0.0f ? std::sqrt(degree) : 0.0f;
-    }
-    std::vector<float> l(n * n, 0.0f);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            float value = i == j ? 1.0f : 0.0f;
-            if (root_degree[i] > 0.0f && root_degree[j] > 0.0f) value -= w[i * n + j] / (root_degree[i] * root_degree[j]);
-            l[i * n + j] = value;
+    // Each pair keeps the largest weight either side gave it (negative ones count as 0).
+    for (auto& row : rows) {
+        std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<std::size_t, float>> merged;
+        for (const auto& [column, weight] : row) {
+            if (merged.empty() || merged.back().first != column) merged.emplace_back(column, 0.0f);
+            if (weight > merged.back().second) merged.back().second = weight;
         }
+        row = std::move(merged);
+    }
+    std::vector<double> root_degree(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        double degree = 0.0;
+        for (const auto& [column, weight] : rows[i]) degree += weight;
+        root_degree[i] = degree > 0.0 ? std::sqrt(degree) : 0.0;
+    }
+    SparseSymmetric l;
+    l.n = n;
+    l.row_start.reserve(n + 1);
+    l.row_start.push_back(0);
+    for (std::size_t i = 0; i < n; ++i) {
+        bool diagonal = false;
+        for (const auto& [j, weight] : rows[i]) {
+            if (j > i && !diagonal) {
+                l.column.push_back(i);
+                l.value.push_back(1.0);
+                diagonal = true;
+            }
+            double value = i == j ? 1.0 : 0.0;
+            if (root_degree[i] > 0.0 && root_degree[j] > 0.0) value -= weight / (root_degree[i] * root_degree[j]);
+            if (i == j) diagonal = true;
+            if (value == 0.0) continue;
+            l.column.push_back(j);
+            l.value.push_back(value);
+        }
+        if (!diagonal) {
+            l.column.push_back(i);
+            l.value.push_back(1.0);
+        }
+        l.row_start.push_back(l.column.size());
     }
     return l;
 }
 
 SpectralMap build(const Graph& graph, const std::vector<std::string>& chosen) {
     const std::size_t n = chosen.size();
-    const Eigen eigen = jacobi_eigen(normalised_laplacian(graph, chosen), n);
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return eigen.values[a] < eigen.values[b]; });
-    // The smallest eigenvalue's vector only follows the degrees; it is left out.
+    // The smallest eigenvalue's vector only follows the degrees; it is left out. A normalised
+    // Laplacian's spectrum lies within [0, 2].
     const std::size_t k = std::min(n - 1, kDimensions);
+    const LowestEigen eigen = lowest_eigenpairs(normalised_laplacian(graph, chosen), k + 1, 0.0, 2.0);
     SpectralMap map;
     map.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         SpectralVector v{};
-        for (std::size_t j = 1; j <= k; ++j) v[j - 1] = eigen.vectors[i * n + order[j]];
+        for (std::size_t j = 1; j <= k; ++j) v[j - 1] = static_cast<float>(eigen.vectors[i * (k + 1) + j]);
         map.emplace(chosen[i], v);
     }
     return map;
@@ -115,44 +137,8 @@ SpectralMap build(const Graph& graph, const std::vector<std::string>& chosen) {
 }  // namespace
 
 Eigen jacobi_eigen(std::vector<float> a, std::size_t n) {
-    std::vector<float> v(n * n, 0.0f);
-    for (std::size_t i = 0; i < n; ++i) v[i * n + i] = 1.0f;
-    for (int sweep = 1;; ++sweep) {
-        float off = 0.0f;
-        for (std::size_t p = 0; p < n; ++p) {
-            for (std::size_t q = p + 1; q < n; ++q) off += std::fabs(a[p * n + q]);
-        }
-        if (off < kOffDiagonalBound) break;
-        for (std::size_t p = 0; p + 1 < n; ++p) {
-            for (std::size_t q = p + 1; q < n; ++q) {
-                const float x = a[p * n + q];
-                if (std::fabs(x) < kOffDiagonalBound) continue;
-                const float theta = 0.5f * std::atan2(2.0f * x, a[q * n + q] - a[p * n + p]);
-                const float c = std::cos(theta);
-                const float s = std::sin(theta);
-                for (std::size_t r = 0; r < n; ++r) {
-                    const float rp = a[r * n + p], rq = a[r * n + q];
-                    a[r * n + p] = c * rp - s * rq;
-                    a[r * n + q] = s * rp + c * rq;
-                }
-                for (std::size_t r = 0; r < n; ++r) {
-                    const float pr = a[p * n + r], qr = a[q * n + r];
-                    a[p * n + r] = c * pr - s * qr;
-                    a[q * n + r] = s * pr + c * qr;
-                }
-                for (std::size_t r = 0; r < n; ++r) {
-                    const float rp = v[r * n + p], rq = v[r * n + q];
-                    v[r * n + p] = c * rp - s * rq;
-                    v[r * n + q] = s * rp + c * rq;
-                }
-            }
-        }
-        if (sweep == kMaxSweeps) break;
-    }
     Eigen result;
-    result.values.resize(n);
-    for (std::size_t i = 0; i < n; ++i) result.values[i] = a[i * n + i];
-    result.vectors = std::move(v);
+    jacobi_rotations<float>(a, n, kOffDiagonalBound, result.values, result.vectors);
     return result;
 }
 

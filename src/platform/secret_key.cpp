@@ -1,11 +1,13 @@
 #include "platform/secret_key.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <optional>
 
 #include "base/logging.h"
+#include "base/unique_fd.h"
 #include "platform/atomic_file.h"
 #include "platform/keyring.h"
 #include "platform/paths.h"
@@ -19,14 +21,26 @@ constexpr const char* kTarget = "zelk_app_lib::platform";
 constexpr std::string_view kKeyringName = "settings-key";
 constexpr std::string_view kKeyringLabel = "ZELK settings key";
 
+// A copy left readable by others is narrowed before use, through its own descriptor. Anything but
+// a regular file in the key's place (a link planted there) is refused: neither read nor changed.
+Status narrow_key_file(const fs::path& file) {
+    base::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd && errno == ENOENT) return base::ok_status();
+    if ((!fd && errno == ELOOP) || (fd && ::fstat(fd.get(), &st) == 0 && !S_ISREG(st.st_mode))) {
+        return AppError::message("the secret key file " + file.string() + " is not a regular file");
+    }
+    if (!fd) return AppError::io_errno_at(file.string(), errno);
+    if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) return AppError::io_errno_at(file.string(), errno);
+    return base::ok_status();
+}
+
 Result<std::optional<security::SecretKey>> read_key_file(const fs::path& file) {
+    ZELK_CHECK(narrow_key_file(file));
     std::error_code ec;
     std::string text = read_whole_file(file, ec);
     if (ec == std::errc::no_such_file_or_directory) return std::optional<security::SecretKey>();
     if (ec) return AppError::io_at(file.string(), ec);
-    // A copy left readable by others is narrowed before use.
-    struct stat st {};
-    if (stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0) chmod(file.c_str(), 0600);
     auto key = security::secret_key_from_text(text);
     if (!key.ok()) return AppError::message("the secret key file " + file.string() + " is damaged");
     return std::optional<security::SecretKey>(*key);

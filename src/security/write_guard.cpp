@@ -4,6 +4,10 @@
 #include <array>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "base/text_case.h"
 
 namespace zelk::security {
@@ -105,7 +109,65 @@ Result<std::string> absolute_text(std::string_view path) {
     return lexical;
 }
 
+// Where the folder a descriptor holds really is, as the kernel names it.
+Result<fs::path> descriptor_path(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string buffer(4096, '\0');
+    ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return AppError::io_errno_at(link, errno);
+    if (static_cast<size_t>(n) == buffer.size()) return AppError::io_errno_at(link, ENAMETOOLONG);
+    buffer.resize(static_cast<size_t>(n));
+    if (buffer.empty() || buffer.front() != '/') return AppError::message("folder is not reachable: " + buffer);
+    return fs::path(buffer);
+}
+
+// Opens a canonical folder one component at a time from the root, never through a link: a
+// component swapped for a link since the guard looked fails instead of leading elsewhere.
+Result<base::UniqueFd> open_link_free(const fs::path& canonical, MissingFolder missing) {
+    base::UniqueFd dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return AppError::io_errno_at("/", errno);
+    fs::path reached = "/";
+    for (const auto& part : canonical.relative_path()) {
+        const std::string name = part.string();
+        if (name.empty()) continue;
+        reached /= part;
+        const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = ::openat(dir.get(), name.c_str(), flags);
+        if (next < 0 && errno == ENOENT && missing == MissingFolder::Create) {
+            if (::mkdirat(dir.get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
+                return AppError::io_errno_at(reached.string(), errno);
+            }
+            next = ::openat(dir.get(), name.c_str(), flags);
+        }
+        if (next < 0) return AppError::io_errno_at(reached.string(), errno);
+        dir.reset(next);
+    }
+    // Readable, so the folder itself can be flushed after a rename; a folder one may write to but
+    // not list still works.
+    int readable = ::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable >= 0) dir.reset(readable);
+    return dir;
+}
+
 }  // namespace
+
+Result<GuardedTarget> guard_write_target(std::string_view path, const WritePlaces& places) {
+    ZELK_TRY(auto canonical, guard_write_path(path, places));
+    std::string name = canonical.filename().string();
+    if (name.empty() || name == "." || name == "..") return AppError::message("path has no file name");
+    ZELK_TRY(auto fd, open_link_free(canonical.parent_path(), MissingFolder::Fail));
+    ZELK_TRY(auto real, descriptor_path(fd.get()));
+    ZELK_CHECK(refuse_protected(real / name, path, places));
+    return GuardedTarget{GuardedFolder{std::move(fd), std::move(real)}, std::move(name)};
+}
+
+Result<GuardedFolder> guard_open_folder(std::string_view path, const WritePlaces& places, MissingFolder missing) {
+    ZELK_TRY(auto canonical, guard_folder_path(path, places));
+    ZELK_TRY(auto fd, open_link_free(canonical, missing));
+    ZELK_TRY(auto real, descriptor_path(fd.get()));
+    ZELK_CHECK(refuse_protected(real, path, places));
+    return GuardedFolder{std::move(fd), std::move(real)};
+}
 
 Result<fs::path> guard_write_path(std::string_view path, const WritePlaces& places) {
     ZELK_TRY(auto lexical, absolute_text(path));

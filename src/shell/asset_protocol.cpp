@@ -1,12 +1,17 @@
 #include "shell/asset_protocol.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 
 #include "base/identity.h"
 #include "base/logging.h"
 #include "base/text_case.h"
+#include "base/unique_fd.h"
 
 namespace zelk::shell {
 namespace fs = std::filesystem;
@@ -57,6 +62,53 @@ std::optional<ByteRange> parse_range(std::string_view header, std::uintmax_t siz
 
 AssetResponse status_only(int status, std::string text) {
     return {status, "text/plain", std::move(text), {}};
+}
+
+struct OpenedAsset {
+    int status = 404;  // 200 when opened
+    base::UniqueFd fd;
+    fs::path real;
+    std::uintmax_t size = 0;
+};
+
+// Where the file a descriptor holds really is, as the kernel names it.
+std::optional<fs::path> descriptor_path(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string buffer(4096, '\0');
+    ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<size_t>(n) == buffer.size()) return std::nullopt;
+    buffer.resize(static_cast<size_t>(n));
+    return fs::path(buffer);
+}
+
+// Opens `path` once (never blocking on a FIFO) and judges the descriptor: a regular file whose own
+// path lies in the scope. Links inside the scope that lead inside it keep working.
+OpenedAsset open_in_scope(const fs::path& path, const platform::AssetScope& scope) {
+    OpenedAsset opened;
+    opened.fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opened.fd) return opened;
+    auto real = descriptor_path(opened.fd.get());
+    if (!real || !scope.is_allowed(*real)) {
+        base::log_warn(base::kAppTarget, "asset protocol refused a file outside the scope: {}", path.string());
+        opened.status = 403;
+        return opened;
+    }
+    struct stat st {};
+    if (::fstat(opened.fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return opened;
+    opened.status = 200;
+    opened.real = std::move(*real);
+    opened.size = static_cast<std::uintmax_t>(st.st_size);
+    return opened;
+}
+
+bool read_exactly(int fd, std::string& out, std::uintmax_t offset) {
+    for (size_t done = 0; done < out.size();) {
+        ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
@@ -131,16 +183,13 @@ AssetResponse serve_asset(std::string_view url, std::optional<std::string_view> 
         base::log_warn(base::kAppTarget, "asset protocol not configured to allow the path: {}", shown);
         return status_only(403, "forbidden");
     }
-    // Judge and read the file where it really is, so a link cannot lead out of the scope.
-    std::error_code ec;
-    fs::path real = fs::canonical(*path, ec);
-    if (ec || !fs::is_regular_file(real, ec)) return status_only(404, "not found");
-    auto size = fs::file_size(real, ec);
-    if (ec) return status_only(404, "not found");
-    std::ifstream in(real, std::ios::binary);
-    if (!in) return status_only(404, "not found");
+    // One open, and the file judged is the file served: a link swapped between the check above and
+    // the read can change what is opened, never what leaves the scope.
+    auto opened = open_in_scope(*path, scope);
+    if (opened.status != 200) return status_only(opened.status, opened.status == 403 ? "forbidden" : "not found");
+    const std::uintmax_t size = opened.size;
 
-    AssetResponse r{200, std::string(font_content_type(real)), {}, {{"Accept-Ranges", "bytes"}}};
+    AssetResponse r{200, std::string(font_content_type(opened.real)), {}, {{"Accept-Ranges", "bytes"}}};
     ByteRange span{0, size ? size - 1 : 0};
     auto range = range_header ? parse_range(*range_header, size) : std::nullopt;
     if (range) {
@@ -154,9 +203,7 @@ AssetResponse serve_asset(std::string_view url, std::optional<std::string_view> 
     }
     std::uintmax_t length = size == 0 ? 0 : span.last - span.first + 1;
     r.body.resize(length);
-    in.seekg(static_cast<std::streamoff>(span.first));
-    in.read(r.body.data(), static_cast<std::streamsize>(length));
-    if (static_cast<std::uintmax_t>(in.gcount()) != length) return status_only(500, "read failed");
+    if (!read_exactly(opened.fd.get(), r.body, span.first)) return status_only(500, "read failed");
     return r;
 }
 

@@ -150,8 +150,9 @@ std::string reply_text(const Result<Json>& r) {
 
 // Runs on a worker; the reply goes back on the main thread.
 void run_app_command(Shell& shell, std::string name, Json args, ReplyTo* to) {
-    shell.workers.execute([&shell, name = std::move(name), args = std::move(args), to] {
-        shell.work.run([&shell, name, args, to] {
+    // Moved, never copied, on their way: a file's bytes ride in them.
+    shell.workers.execute([&shell, name = std::move(name), args = std::move(args), to]() mutable {
+        shell.work.run([&shell, name = std::move(name), args = std::move(args), to] {
             auto r = shell.dispatcher.invoke(name, args, shell.state);
             auto* pending = new PendingReply{to, r.ok ? bridge_reply_ok(r.json) : bridge_reply_error(r.error_text)};
             g_main_context_invoke(nullptr, [](gpointer p) -> gboolean {
@@ -187,7 +188,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         return TRUE;
     }
     std::string name = message["cmd"].get<std::string>();
-    Json args = message.contains("args") && !message["args"].is_null() ? message["args"] : Json::object();
+    Json args = message.contains("args") && !message["args"].is_null() ? std::move(message["args"]) : Json::object();
 
     if (name.starts_with(shell::kPluginPrefix)) {
         auto call = shell::parse_plugin_key(name);

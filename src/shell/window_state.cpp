@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/json.h"
+#include "platform/atomic_file.h"
 
 namespace zelk::shell {
 namespace fs = std::filesystem;
@@ -52,15 +53,7 @@ bool save_window_state(const fs::path& file, const std::string& label, const Win
                   {"fullscreen", g.fullscreen}};
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    fs::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << doc.dump(2);
-        if (!out) return false;
-    }
-    fs::rename(tmp, file, ec);
-    return !ec;
+    return !platform::write_file_atomically(file, doc.dump(2));
 }
 
 }  // namespace zelk::shell

@@ -8,6 +8,8 @@
 #include "db/settings.h"
 #include "db/timestamp.h"
 #include "platform/atomic_file.h"
+#include "platform/write_places.h"
+#include "security/write_guard.h"
 #include "sync_engine/build_export.h"
 
 namespace zelk::sync_engine {
@@ -69,6 +71,12 @@ std::optional<ImportResult> merge_before_overwrite(db::Connection& conn, db::Db:
     return std::nullopt;
 }
 
+// The stored folder judged by the write-path guard again at every use: one that passed when sync
+// was enabled and was later replaced by a link to a refused place gets nothing and gives nothing.
+Result<security::GuardedFolder> guarded_folder(const fs::path& folder) {
+    return security::guard_open_folder(folder.string(), platform::write_places(), security::MissingFolder::Fail);
+}
+
 }  // namespace
 
 std::optional<fs::path> stored_folder(db::Connection& conn) {
@@ -96,10 +104,10 @@ std::string content_hash(std::string_view bytes) { return base::sha256_hex(bytes
 
 Result<Pushed> push(db::Connection& conn, db::Db::SyncedHash& last_synced) {
     if (!is_enabled(conn)) return Pushed{};
-    const fs::path folder = *stored_folder(conn);
+    ZELK_TRY(auto folder, guarded_folder(*stored_folder(conn)));
     ZELK_TRY(auto identity, machine_id(conn));
     Pushed pushed;
-    pushed.merged = merge_before_overwrite(conn, last_synced, folder / kSyncFileName, identity);
+    pushed.merged = merge_before_overwrite(conn, last_synced, folder.path / kSyncFileName, identity);
     ZELK_TRY(auto document, build_export_document(conn));
     document.machineId = identity;
     document.exportedAt = db::now_rfc3339();
@@ -109,13 +117,8 @@ Result<Pushed> push(db::Connection& conn, db::Db::SyncedHash& last_synced) {
         pushed.outcome = PushOutcome::Unchanged;
         return pushed;
     }
-    // A link planted under the temporary name must not redirect the write.
-    const fs::path temp = folder / kSyncTempName;
-    std::error_code ec;
-    fs::remove(temp, ec);
-    if (auto err = platform::write_whole_file(temp, text)) return AppError::io(err);
-    fs::rename(temp, folder / kSyncFileName, ec);
-    if (ec) return AppError::io(ec);
+    // A temporary file of its own per push, so that machines pushing at once never share one.
+    if (auto err = platform::replace_file_at(folder.fd.get(), kSyncFileName, text)) return AppError::io(err);
     remember(last_synced, hash);
     pushed.outcome = PushOutcome::Written;
     return pushed;
@@ -123,7 +126,8 @@ Result<Pushed> push(db::Connection& conn, db::Db::SyncedHash& last_synced) {
 
 Result<Pulled> pull(db::Connection& conn, db::Db::SyncedHash& last_synced) {
     if (!is_enabled(conn)) return Pulled{};
-    const fs::path file = *stored_folder(conn) / kSyncFileName;
+    ZELK_TRY(auto folder, guarded_folder(*stored_folder(conn)));
+    const fs::path file = folder.path / kSyncFileName;
     std::error_code ec;
     if (!fs::exists(fs::status(file, ec))) return Pulled{.outcome = PullOutcome::NoFile, .result = {}};
     std::string bytes = platform::read_whole_file(file, ec);

@@ -13,7 +13,6 @@
 namespace zelk::sync_engine {
 
 inline constexpr std::string_view kSyncFileName = "zelk-sync.json";
-inline constexpr std::string_view kSyncTempName = "zelk-sync.json.tmp";
 inline constexpr std::string_view kLogTarget = "zelk_app_lib::sync_engine";
 
 inline constexpr std::string_view kFolderKey = "sync-folder";

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "base/temp_prefix.h"
+
 namespace zelk::updater {
 
 StagedPackage::StagedPackage(std::filesystem::path executable, std::filesystem::path path, int fd)
@@ -36,7 +38,7 @@ AppError StagedPackage::cannot_replace(int err) const {
 }
 
 Result<StagedPackage> StagedPackage::create(const std::filesystem::path& executable) {
-    std::string pattern = (executable.parent_path() / ("." + executable.filename().string() + ".update-XXXXXX")).string();
+    std::string pattern = (executable.parent_path() / (std::string(base::kTempPrefix) + "XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);

@@ -96,7 +96,7 @@ TEST_F(EngineTest, PermanentFailsAndUndoesTheLoadWhenTheStoreIsUnusable) {
     { std::ofstream(store) << "{broken"; }
     auto r = install_font(id_, font_, ActivationScope::Permanent);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().display(), "RegOpenKeyExW failed: WIN32_ERROR(22)");
+    EXPECT_EQ(r.error().display(), "cannot open the font registration store: Invalid argument");
     EXPECT_FALSE(std::filesystem::exists(platform::font_link_folder(platform::FontLinkFolder::User) /
                                          platform::font_link_name(id_, font_)));
     EXPECT_FALSE(others_see());
@@ -107,7 +107,7 @@ TEST_F(EngineTest, PermanentFailsAndUndoesTheLoadWhenTheStoreIsUnusable) {
         std::filesystem::create_directory(store.string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(n));
     r = install_font(id_, font_, ActivationScope::Permanent);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().display().rfind("RegSetValueExW failed: WIN32_ERROR(", 0), 0u) << r.error().display();
+    EXPECT_EQ(r.error().display().rfind("cannot record the font registration: ", 0), 0u) << r.error().display();
     EXPECT_FALSE(others_see());
     EXPECT_FALSE(std::filesystem::exists(store));
 }
@@ -119,23 +119,27 @@ TEST_F(EngineTest, ProcessScopeStaysInThisProcess) {
     ASSERT_TRUE(uninstall_font(*active).ok());
     auto again = uninstall_font(*active);
     ASSERT_FALSE(again.ok());
-    EXPECT_EQ(again.error().display(), "RemoveFontResourceExW failed for " + font_);
+    EXPECT_EQ(again.error().display(), "cannot unload the font from this program: " + font_);
 }
 
 TEST_F(EngineTest, FailureTextsNameThePathAsGiven) {
     auto junk = (env_ / "junk.ttf").string();
     { std::ofstream(junk) << "nope"; }
+    auto gone = (env_ / "gone" / "font.ttf").string();
     struct Case {
         ActivationScope scope;
-        std::string text;
+        std::string path, text;
     };
     const Case cases[] = {
-        {ActivationScope::Process, "AddFontResourceExW failed for " + junk},
-        {ActivationScope::Temporary, "AddFontResourceW failed for " + junk},
-        {ActivationScope::Permanent, "AddFontResourceW failed for " + junk},
+        {ActivationScope::Process, junk, "cannot load the font into this program: " + junk},
+        {ActivationScope::Temporary, junk, "cannot link the font into the session font folder: " + junk},
+        {ActivationScope::Permanent, junk, "cannot link the font into the user font folder: " + junk},
+        {ActivationScope::Process, gone, "font file is missing: " + gone},
+        {ActivationScope::Temporary, gone, "font file is missing: " + gone},
+        {ActivationScope::Permanent, gone, "font file is missing: " + gone},
     };
     for (const auto& c : cases) {
-        auto r = install_font("junk", junk, c.scope);
+        auto r = install_font("junk", c.path, c.scope);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error().display(), c.text);
     }
@@ -148,7 +152,7 @@ TEST_F(EngineTest, FailureTextsNameThePathAsGiven) {
     std::filesystem::create_directory(link);
     auto r = uninstall_font(*active);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().display(), "RemoveFontResourceW failed for " + font_);
+    EXPECT_EQ(r.error().display(), "cannot remove the font's link from the session font folder: " + font_);
 }
 
 }  // namespace

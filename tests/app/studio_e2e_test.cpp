@@ -1,5 +1,6 @@
-// The Studio in the real window over the fixture fonts: the specimen is drawn in the chosen
-// face's preview family, the headline typed there becomes the face's sample text in the
+// The Studio in the real window over the fixture fonts and EB Garamond (whose feature list
+// names a tag in both GSUB and GPOS): the specimen is drawn in each chosen face's preview
+// family with no page error, the headline typed there becomes the face's sample text in the
 // catalog, and a sweep recording either is possible or says it is not.
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@ TEST(StudioEndToEnd, SpecimenFaceSampleTextAndRecording) {
     const std::map<std::string, std::string> env = private_app_env(tmp.path(), bus.address());
     fs::create_directories(tmp / "windows");
     fs::copy(fs::path(ZELK_TEST_FIXTURES) / "fonts", tmp / "windows" / "Fonts", fs::copy_options::recursive);
+    const fs::path garamond_file = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
+    ASSERT_TRUE(fs::exists(garamond_file)) << "fonts-ebgaramond is installed by scripts/setup.sh";
+    fs::copy_file(garamond_file, tmp / "windows" / "Fonts" / garamond_file.filename());
     const fs::path data_dir = tmp / "appdata" / "com.zelk.ombrix";
 
     std::string error;
@@ -32,36 +36,60 @@ TEST(StudioEndToEnd, SpecimenFaceSampleTextAndRecording) {
     ASSERT_TRUE(wd) << error;
     ASSERT_NE(wait_for(*wd, "!document.querySelector('[data-splash]') && document.querySelector('[data-font-card]')"), nullptr);
 
+    // Every uncaught error of the page from here on.
+    wd->execute("window.__pageErrors = [];"
+                "addEventListener('error', (e) => window.__pageErrors.push(String(e.message)));"
+                "addEventListener('unhandledrejection', (e) => window.__pageErrors.push(String(e.reason))); return true;");
+
     const Json catalog = invoke_cli(data_dir, "list_fonts", {{"limit", 50000}});
-    Json font;
-    for (const auto& f : catalog)
-        if (f["familyName"] == "Zelk Flex") font = f;
-    ASSERT_TRUE(font.is_object()) << catalog.dump();
-    const std::string id = font["id"];
+    auto id_of = [&](const std::string& family) {
+        for (const auto& f : catalog)
+            if (f["familyName"] == family) return f["id"].get<std::string>();
+        return std::string();
+    };
+    const std::string id = id_of("Zelk Flex");
+    const std::string garamond = id_of("EB Garamond");
+    ASSERT_FALSE(id.empty()) << catalog.dump();
+    ASSERT_FALSE(garamond.empty()) << catalog.dump();
     const std::string quoted_id = Json(id).dump();
 
-    wd->execute("document.querySelector('[data-pillar=\"studio\"]').click(); return true;");
-    ASSERT_NE(wait_for(*wd, "document.querySelector('[data-picker-family=\"Zelk Flex\"] > button')"), nullptr);
-    wd->execute("document.querySelector('[data-picker-family=\"Zelk Flex\"] > button').click(); return true;");
-    ASSERT_NE(wait_for(*wd, "document.querySelector('[data-picker-font=" + quoted_id + "]')"), nullptr);
-    wd->execute("document.querySelector('[data-picker-font=" + quoted_id + "]').click(); return true;");
-    ASSERT_NE(wait_for(*wd, "document.querySelector('[data-info-row]')"), nullptr);
-
+    // Picks the face in the picker; the header then names its family.
+    auto pick = [&](const std::string& family, const std::string& font_id) {
+        const std::string quoted_family = Json(family).dump(), quoted = Json(font_id).dump();
+        ASSERT_NE(wait_for(*wd, "document.querySelector(`[data-picker-family=${JSON.stringify(" + quoted_family + ")}] > button`)"), nullptr);
+        wd->execute("if (!document.querySelector('[data-picker-font=' + JSON.stringify(" + quoted + ") + ']'))"
+                    " document.querySelector(`[data-picker-family=${JSON.stringify(" + quoted_family + ")}] > button`).click(); return true;");
+        ASSERT_NE(wait_for(*wd, "document.querySelector('[data-picker-font=' + JSON.stringify(" + quoted + ") + ']')"), nullptr);
+        wd->execute("document.querySelector('[data-picker-font=' + JSON.stringify(" + quoted + ") + ']').click(); return true;");
+        ASSERT_NE(wait_for(*wd, "document.querySelector('[data-info-row] span')?.textContent === " + quoted_family), nullptr);
+    };
     // The hero line is set in the face itself, loaded through the asset protocol.
-    const Json face = wd->execute_async("const id = " + quoted_id + ";" + R"JS(
-        const done = arguments[0];
-        const hero = document.querySelector('[data-specimen] [data-hero]');
-        const family = `zelk-${id}`;
-        document.fonts.load(`48px "${family}"`).then((faces) => done({
-          family: getComputedStyle(hero).fontFamily,
-          loaded: faces.length,
-          checked: document.fonts.check(`48px "${family}"`)
-        })).catch((e) => done({ error: String(e) }));
-    )JS");
-    ASSERT_TRUE(face.contains("loaded")) << face.dump();
-    EXPECT_NE(face["family"].get<std::string>().find("zelk-" + id), std::string::npos) << face.dump();
-    EXPECT_GE(face["loaded"].get<int>(), 1) << face.dump();
-    EXPECT_EQ(face["checked"], true);
+    auto expect_own_face = [&](const std::string& font_id) {
+        const Json face = wd->execute_async("const id = " + Json(font_id).dump() + ";" + R"JS(
+            const done = arguments[0];
+            const hero = document.querySelector('[data-specimen] [data-hero]');
+            const family = `zelk-${id}`;
+            document.fonts.load(`48px "${family}"`).then((faces) => done({
+              family: getComputedStyle(hero).fontFamily,
+              loaded: faces.length,
+              checked: document.fonts.check(`48px "${family}"`)
+            })).catch((e) => done({ error: String(e) }));
+        )JS");
+        ASSERT_TRUE(face.contains("loaded")) << face.dump();
+        EXPECT_NE(face["family"].get<std::string>().find("zelk-" + font_id), std::string::npos) << face.dump();
+        EXPECT_GE(face["loaded"].get<int>(), 1) << face.dump();
+        EXPECT_EQ(face["checked"], true);
+    };
+
+    wd->execute("document.querySelector('[data-pillar=\"studio\"]').click(); return true;");
+    pick("EB Garamond", garamond);
+    expect_own_face(garamond);
+    // Its tag held by both tables is one switch.
+    EXPECT_EQ(wd->execute("return document.querySelectorAll('[data-feature=\"xtex\"]').length;"), 1);
+    pick("Zelk Flex", id);
+    expect_own_face(id);
+    EXPECT_EQ(wd->execute("return [window.__pageErrors, document.querySelectorAll('[data-view-fault]').length];"),
+              (Json{Json::array(), 0}));
 
     // Typed in the Studio, kept in the catalog.
     wd->execute("const el = document.querySelector('[data-hero-input]'); el.value = 'Flexing headline';"

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zelk::base {
 namespace {
@@ -36,6 +39,28 @@ TEST(DecodeBase64, ReadsPaddedTextStrictly) {
         }
         ASSERT_TRUE(got) << c.text;
         EXPECT_EQ(std::string(got->begin(), got->end()), c.bytes) << c.text;
+    }
+}
+
+// Every length up to a few groups past the fast path's, with every byte value somewhere.
+TEST(DecodeBase64, RoundTripsEveryLengthAndByte) {
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    auto encode = [&](const std::vector<std::uint8_t>& in) {
+        std::string out;
+        for (std::size_t i = 0; i < in.size(); i += 3) {
+            std::uint32_t bits = in[i] << 16 | (i + 1 < in.size() ? in[i + 1] << 8 : 0) | (i + 2 < in.size() ? in[i + 2] : 0);
+            const std::size_t chars = std::min<std::size_t>(in.size() - i, 3) + 1;  // then pads
+            for (std::size_t k = 0; k < 4; ++k) out += k < chars ? kAlphabet[bits >> (18 - 6 * k) & 63] : '=';
+        }
+        return out;
+    };
+    for (std::size_t length = 0; length <= 300; ++length) {
+        std::vector<std::uint8_t> bytes(length);
+        for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 167 + length);
+        const std::string text = encode(bytes);
+        auto got = decode_base64(text);
+        ASSERT_TRUE(got) << length << " " << text;
+        EXPECT_EQ(*got, bytes) << length;
     }
 }
 

@@ -167,7 +167,7 @@ TEST_F(ActivationCommands, SingleActivationFailures) {
     add_record(std::string(64, 'f'), (env_ / "missing.ttf").string(), "Gone", "");
     auto r = call("activate_font", {{"id", std::string(64, 'f')}, {"scope", "temporary"}});
     ASSERT_FALSE(r.ok);
-    EXPECT_EQ(r.error_text, "AddFontResourceW failed for " + (env_ / "missing.ttf").string());
+    EXPECT_EQ(r.error_text, "font file is missing: " + (env_ / "missing.ttf").string());
     EXPECT_TRUE(state_.registry->active_ids().empty());
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(refreshes_, 0);

@@ -68,19 +68,23 @@ TEST(FindDuplicates, EmptyCatalogAnswersEmptyLists) {
     EXPECT_EQ(c.call("find_style_duplicates"), Json::array());
 }
 
-TEST(FindDuplicates, FacesOfOneCollectionFileFormAnExactGroup) {
+TEST(FindDuplicates, ExactGroupsHoldOneFaceNeverTheFacesOfOneFile) {
     Catalog c;
+    // aaa is a three-face collection; "old-aaa#1" is the same face as aaa#1 stored under an id
+    // that does not follow its hash, the only way one face can be stored twice.
     c.add({face("aaa", "aaa", "Noto", "Regular"), face("aaa#1", "aaa", "Noto", "Bold"),
-           face("aaa#2", "aaa", "Noto", "Italic"), face("bbb", "bbb", "Other")});
+           face("aaa#2", "aaa", "Noto", "Italic"), face("bbb", "bbb", "Other"), face("old-aaa#1", "aaa", "Noto Old")});
     auto groups = c.call("find_duplicates");
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0]["key"], "aaa");
+    EXPECT_EQ(groups[0]["key"], "aaa#1");
     EXPECT_EQ(groups[0]["kind"], "exact");
-    EXPECT_EQ(ids_of(groups[0]), (std::vector<std::string>{"aaa", "aaa#1", "aaa#2"}));
+    EXPECT_EQ(ids_of(groups[0]), (std::vector<std::string>{"aaa#1", "old-aaa#1"}));
     // Fonts go out in their full front-end form.
     auto guard = c.state.db->conn();
     for (const auto& f : groups[0]["fonts"]) {
-        EXPECT_EQ(f, Json::parse(db::font_to_json(db::get_font_by_id(*guard, f["id"].get<std::string>()).value()).dump()));
+        auto want = Json::parse(db::font_to_json(db::get_font_by_id(*guard, f["id"].get<std::string>()).value()).dump());
+        want["fileMissing"] = true;  // the fake paths are nowhere on disk
+        EXPECT_EQ(f, want);
     }
     EXPECT_EQ(groups[0].begin().key(), "key");
 }
@@ -125,14 +129,16 @@ TEST(FindDuplicates, NearGroupNormalisation) {
 
 TEST(FindDuplicates, ExactGroupsComeFirstAndAFaceMayBeInBoth) {
     Catalog c;
-    // x and x#1 share a file; y has the same names as x but another hash.
-    c.add({face("x", "x", "Inter", "Regular"), face("x#1", "x", "Inter", "Bold"), face("y", "y", "inter", "regular"),
-           face("v1", "v1", "Sans", "Regular", "AAAA"), face("v2", "v2", "Sans", "Regular", "AAAA"),
-           face("w1", "w1", "Sans", "Regular", "BBBB"), face("w2", "w2", "Sans", "Regular", "BBBB")});
+    // x and x#1 share a file and are no duplicates; "old-x" is face 0 of x again; y has the
+    // same names as x but another hash.
+    c.add({face("x", "x", "Inter", "Regular"), face("x#1", "x", "Inter", "Bold"), face("old-x", "x", "Inter Old"),
+           face("y", "y", "inter", "regular"), face("v1", "v1", "Sans", "Regular", "AAAA"),
+           face("v2", "v2", "Sans", "Regular", "AAAA"), face("w1", "w1", "Sans", "Regular", "BBBB"),
+           face("w2", "w2", "Sans", "Regular", "BBBB")});
     auto groups = c.call("find_duplicates");
     ASSERT_EQ(groups.size(), 4u);
     EXPECT_EQ(groups[0]["kind"], "exact");
-    EXPECT_EQ(ids_of(groups[0]), (std::vector<std::string>{"x", "x#1"}));
+    EXPECT_EQ(ids_of(groups[0]), (std::vector<std::string>{"old-x", "x"}));
     std::vector<std::pair<std::string, std::vector<std::string>>> near;
     for (std::size_t i = 1; i < groups.size(); ++i) {
         EXPECT_EQ(groups[i]["kind"], "near");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -144,6 +145,39 @@ TEST(FontHealth, ArabicFontThatJoinsAndLatinFontsPass) {
     auto latin = index::read_file_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     ASSERT_TRUE(latin.ok());
     EXPECT_EQ(codes_of(run_health_checks(*latin)), Codes{});
+}
+
+bool warns_arabic_joining(const test::FontBytes& bytes) {
+    auto codes = codes_of(run_health_checks(bytes));
+    return std::find(codes.begin(), codes.end(), "arabic-joining-inactive") != codes.end();
+}
+
+// With its GSUB hidden, a font that maps Arabic letters can no longer join them and is told so;
+// Latin fonts that map only U+FEFF from an Arabic block are never checked for joining.
+TEST(FontHealth, ArabicJoiningIsCheckedOnlyWhereArabicLettersAreMapped) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", true},
+        {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", true},
+        {"/usr/share/fonts/truetype/inter-vf/Inter.var.ttf", false},
+        {"/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", false},
+        {"/usr/share/fonts/truetype/firacode/FiraCode-Regular.ttf", false},
+    };
+    std::string absent;
+    int checked = 0;
+    for (const auto& [path, arabic] : cases) {
+        if (!std::filesystem::is_regular_file(path)) {
+            absent += std::string(" ") + path;
+            continue;
+        }
+        ++checked;
+        auto read = index::read_file_bytes(path);
+        ASSERT_TRUE(read.ok()) << path;
+        test::FontBytes bytes(read->begin(), read->end());
+        EXPECT_FALSE(warns_arabic_joining(bytes)) << path;
+        drop("GSUB")(bytes);
+        EXPECT_EQ(warns_arabic_joining(bytes), arabic) << path << " without GSUB";
+    }
+    if (checked == 0) GTEST_SKIP() << "not installed:" << absent;
 }
 
 int ots_sanitize(const std::filesystem::path& font) {

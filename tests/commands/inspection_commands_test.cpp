@@ -2,8 +2,11 @@
 // coverage commands over catalog bitsets, through the dispatcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/inspection_commands.h"
 #include "font_cache/font_cache.h"
+#include "index/font_file.h"
 #include "index/font_patch.h"
 #include "support/parsed_fonts.h"
 #include "support/process.h"
@@ -100,6 +103,40 @@ TEST_F(InspectionCommands, GlyphTableRules) {
     for (const auto& g : no_cmap) EXPECT_FALSE(g.contains("codepoint")) << g;
     EXPECT_EQ(without("post")[2], (Json{{"gid", 2}, {"name", "gid2"}, {"codepoint", 0x41}}));
     EXPECT_EQ(fonts::glyph_table(font, 0).value()[2], (Json{{"gid", 2}, {"name", "A"}, {"codepoint", 0x41}}));
+}
+
+// fontTools' best cmap of a face as sorted [first, last] ranges of code points with a glyph.
+Json fonttools_char_ranges(const fs::path& file) {
+    auto py = test::run_process({"/usr/bin/python3", "-c",
+                                 "import json,sys\nfrom fontTools.ttLib import TTFont\n"
+                                 "f=TTFont(sys.argv[1],fontNumber=0);order=f.getGlyphOrder()\n"
+                                 "cps=sorted(c for c,g in f.getBestCmap().items() if g!=order[0])\nout=[]\n"
+                                 "for c in cps:\n"
+                                 "  if out and c==out[-1][1]+1: out[-1][1]=c\n"
+                                 "  else: out.append([c,c])\n"
+                                 "print(json.dumps(out))",
+                                 file.string()});
+    EXPECT_EQ(py.exit_code, 0) << py.err;
+    return py.exit_code == 0 ? Json::parse(py.out) : Json();
+}
+
+TEST_F(InspectionCommands, CharMapRangesEqualFontTools) {
+    const fs::path fonts[] = {
+        "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+    };
+    for (const auto& font : fonts) {
+        auto rows = test::add_parsed_font(lib, font);
+        ASSERT_EQ(rows.size(), 1u) << font;
+        auto ours = lib.ok("font_char_map", Json{{"id", rows[0].id}}.dump());
+        EXPECT_EQ(ours, fonttools_char_ranges(font)) << font;
+    }
+    // Amiri maps the whole Arabic block and nothing of Letterlike Symbols.
+    auto amiri = fonts::char_map_ranges(index::read_file_bytes(fonts[0].string()).value(), 0);
+    ASSERT_TRUE(amiri.ok());
+    EXPECT_TRUE(std::any_of(amiri->begin(), amiri->end(), [](const Json& r) { return r[0] <= 0x621 && r[1] >= 0x64a; }));
+    EXPECT_FALSE(fonts::char_map_ranges(std::vector<std::uint8_t>(64, 0x5a), 0).ok());
 }
 
 TEST_F(InspectionCommands, PalettesEqualFontTools) {

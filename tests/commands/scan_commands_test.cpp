@@ -82,7 +82,7 @@ TEST_F(CliScan, MixedFolderFinishesCountsFailuresAndIdsAreFileDigests) {
     auto reply = Json::parse(scan.out);
     const std::string first = reply.value("firstFailed", "");
     reply.erase("firstFailed");
-    EXPECT_EQ(reply, Json({{"total", 6}, {"added", 5}, {"updated", 0}, {"failed", 3}}));
+    EXPECT_EQ(reply, Json({{"total", 6}, {"added", 5}, {"updated", 0}, {"failed", 3}, {"missingSources", Json::array()}}));
     EXPECT_TRUE(first.starts_with(fonts.string() + "/")) << "one of the unreadable files is named: " << first;
 
     auto events = lines_starting(scan.err, "event scan://progress ");

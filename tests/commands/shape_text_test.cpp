@@ -84,5 +84,37 @@ TEST(ShapeText, RightToLeftGlyphsFollowTheirOwnClusters) {
     EXPECT_EQ(glyphs[2]["naiveGid"], glyphs[2]["gid"]);
 }
 
+TEST(ShapeText, AGlyphIsNominalWhenItIsTheCmapGlyphOfAnyCharacterOfItsCluster) {
+    struct Case {
+        const std::string& font;
+        std::string text;
+        std::size_t glyphs, substituted;
+    };
+    const Case cases[] = {
+        // Points share their letter's cluster: each is its own character's glyph.
+        {kDejaVu, "שָׁלוֹם", 7, 0},
+        {kNotoHebrew, "שָׁלוֹם", 7, 0},
+        // Joined Arabic forms are other glyphs than the letters' own.
+        {kNotoArabic, "سلام", 4, 4},
+        // The ligature stands for two characters and is neither's glyph.
+        {kDejaVu, "fi", 1, 1},
+        {kDejaVu, "abc", 3, 0},
+    };
+    for (const auto& c : cases) {
+        auto bytes = index::read_file_bytes(c.font);
+        ASSERT_TRUE(bytes.ok());
+        auto result = shape_text(*bytes, 0, c.text, {});
+        ASSERT_TRUE(result.ok());
+        const auto& glyphs = (*result)["runs"][0]["glyphs"];
+        EXPECT_EQ(glyphs.size(), c.glyphs) << c.text;
+        std::size_t substituted = 0;
+        for (const auto& g : glyphs) {
+            EXPECT_FALSE(g["naiveGid"].is_null()) << c.text;
+            if (g["naiveGid"] != g["gid"]) ++substituted;
+        }
+        EXPECT_EQ(substituted, c.substituted) << c.font << " " << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace zelk::commands::fonts

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "app/command_table.h"
 #include "app/headless.h"
@@ -59,7 +61,51 @@ TEST_F(SourceCommands, AddSourceRegistersGrantsAndIndexes) {
     EXPECT_EQ(s["recursive"], true);
     std::vector<std::string> keys;
     for (auto it = s.begin(); it != s.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "path", "recursive", "added_at"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "path", "recursive", "added_at", "available"}));
+    EXPECT_EQ(s["available"], true);
+}
+
+// A source folder that cannot be read is unavailable and named by the scan; its fonts stay.
+TEST_F(SourceCommands, UnreachableSourcesAreMarkedAndKeepTheirFonts) {
+    struct Case {
+        const char* name;
+        const char* font;
+        std::function<void(const fs::path&)> make_unreachable;
+    };
+    const Case cases[] = {
+        {"moved away", "cubic.otf", [](const fs::path& p) { fs::rename(p, p.string() + ".moved"); }},
+        {"replaced by a file", "variable.ttf",
+         [](const fs::path& p) {
+             fs::remove_all(p);
+             std::ofstream(p) << "x";
+         }},
+        {"a link to nowhere", "static.woff",
+         [](const fs::path& p) {
+             fs::remove_all(p);
+             fs::create_symlink(p.string() + ".nowhere", p);
+         }},
+    };
+    ok("add_source", {{"path", fonts.string()}, {"recursive", true}});
+    std::vector<std::string> drives;
+    for (const auto& t : cases) {
+        drives.push_back((dir / t.name).string());
+        fs::create_directories(drives.back());
+        fs::copy_file(kFixtures / t.font, fs::path(drives.back()) / t.font);
+        ok("add_source", {{"path", drives.back()}, {"recursive", true}});
+    }
+    const auto before = font_count();
+    ASSERT_EQ(before, 4 + 3);
+    EXPECT_EQ(ok("scan_library")["missingSources"], Json::array());
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) cases[i].make_unreachable(drives[i]);
+    auto scanned = ok("scan_library");
+    std::vector<std::string> missing = scanned["missingSources"];
+    std::sort(missing.begin(), missing.end());
+    std::sort(drives.begin(), drives.end());
+    EXPECT_EQ(missing, drives);
+    EXPECT_EQ(font_count(), before);
+    for (const auto& s : ok("list_sources"))
+        EXPECT_EQ(s["available"], s["path"] == fonts.string()) << s.dump();
 }
 
 TEST_F(SourceCommands, NonRecursiveSourceIndexesAndGrantsDirectEntriesOnly) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <fmt/format.h>
 
 #include "db/db.h"
@@ -28,12 +30,20 @@ std::string reference_groups_text(Connection& conn) {
         return fonts;
     };
     std::vector<DuplicateGroup> groups;
-    auto hashes = conn.prepare("SELECT sha256 FROM fonts GROUP BY sha256 HAVING COUNT(*) > 1").value();
-    auto by_hash = conn.prepare(fmt::format("SELECT {} FROM fonts WHERE sha256 = ?", FONT_COLUMNS)).value();
-    while (hashes.step().value()) {
-        by_hash.bind_text(1, hashes.column_text(0));
-        auto fonts = read_group(by_hash);
-        if (fonts.size() >= 2) groups.push_back({hashes.column_text(0), "exact", std::move(fonts)});
+    // A face is its file's hash and the index after '#' in its id.
+    const std::string face = "CASE WHEN instr(id, '#') THEN CAST(substr(id, instr(id, '#') + 1) AS INTEGER) ELSE 0 END";
+    auto faces = conn.prepare(fmt::format("SELECT sha256, {} AS face FROM fonts GROUP BY sha256, face "
+                                          "HAVING COUNT(*) > 1", face))
+                     .value();
+    auto by_face =
+        conn.prepare(fmt::format("SELECT {} FROM fonts WHERE sha256 = ? AND {} = ?", FONT_COLUMNS, face)).value();
+    while (faces.step().value()) {
+        by_face.bind_text(1, faces.column_text(0));
+        by_face.bind_int64(2, faces.column_int64(1));
+        auto fonts = read_group(by_face);
+        const std::string key = faces.column_int64(1) ? fmt::format("{}#{}", faces.column_text(0), faces.column_int64(1))
+                                                      : faces.column_text(0);
+        if (fonts.size() >= 2) groups.push_back({key, "exact", std::move(fonts)});
     }
     auto signatures = conn.prepare("SELECT LOWER(TRIM(family_name)) AS nf, LOWER(TRIM(subfamily_name)) AS ns, "
                                    "COALESCE(LOWER(TRIM(vendor_id)),'') AS nv FROM fonts GROUP BY nf, ns, nv "
@@ -71,7 +81,7 @@ struct FixtureLibrary : ::testing::Test {
     }
 
     // Real fixture fonts scanned from a folder: byte-identical copies (one row), copies with
-    // other bytes (near groups) and a three-face collection (an exact group).
+    // other bytes (near groups) and a three-face collection (three fonts, no group).
     void scan_fixture_fonts() {
         auto fonts = dir / "fonts";
         fs::create_directories(fonts / "a");
@@ -102,6 +112,14 @@ TEST_F(FixtureLibrary, GroupsEqualThePerGroupStatements) {
             named("g0", "Trio", "A", "X"), named("g0", "Trio", "B", "X", 1), named("g0", "Trio", "C", "X", 2),
             named("h1", "Trio", "A", "x"), named("z9", "Alone", "Regular", "")});
     upsert({named("c1", " Inter ", "Regular", "RSMS")});
+    // Rows whose ids do not follow their hash (written by hand or by an older version): the only
+    // way one face can be stored twice.
+    auto stray = [&](const std::string& id, const std::string& sha, std::uint32_t face) {
+        auto f = named(sha, "Stray " + id, "Regular", "", face);
+        f.id = id;
+        return f;
+    };
+    upsert({stray("old-g0", "g0", 0), stray("old-g0#2", "g0", 2), stray("old-c2#1", "c2", 1)});
 
     auto conn = db->conn();
     const auto want = reference_groups_text(*conn);
@@ -111,9 +129,50 @@ TEST_F(FixtureLibrary, GroupsEqualThePerGroupStatements) {
     // The fixture really has both kinds, several groups of each.
     auto groups = Json::parse(want);
     int exact = 0, near = 0;
-    for (const auto& g : groups) (g["kind"] == "exact" ? exact : near) += 1;
-    EXPECT_GE(exact, 2);
+    for (const auto& g : groups) {
+        (g["kind"] == "exact" ? exact : near) += 1;
+        if (g["kind"] != "exact") continue;
+        // Never two faces of one file, however many faces the file has.
+        std::set<std::uint64_t> face_indexes;
+        for (const auto& f : g["fonts"]) face_indexes.insert(face_index_of(f["id"].get<std::string>()));
+        EXPECT_EQ(face_indexes.size(), 1u) << g.dump();
+    }
+    EXPECT_EQ(exact, 2);
     EXPECT_GE(near, 5);
+}
+
+// Debian's collection files, each scanned into the catalog with a byte-identical copy at a second
+// path: every face is its own font, and none is a duplicate of another face of its file.
+TEST_F(FixtureLibrary, FacesOfRealCollectionFilesAreNoDuplicates) {
+    struct Case {
+        const char* file;
+        std::size_t faces;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 2},
+        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 5},
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 5},
+    };
+    auto fonts = dir / "collections";
+    for (const auto& t : cases) {
+        const fs::path file = t.file;
+        fs::create_directories(fonts / "copy");
+        fs::copy_file(file, fonts / file.filename());
+        fs::copy_file(file, fonts / "copy" / file.filename());
+    }
+    ASSERT_TRUE(index::index_source(*db, Source{0, fonts.string(), true, ""}).ok());
+
+    auto conn = db->conn();
+    for (const auto& t : cases) {
+        auto st = conn->prepare("SELECT id FROM fonts WHERE path LIKE ?").value();
+        st.bind_text(1, "%/" + fs::path(t.file).filename().string());
+        std::set<std::string> ids;
+        while (st.step().value()) ids.insert(st.column_text(0));
+        EXPECT_EQ(ids.size(), t.faces) << t.file;
+    }
+    auto got = exact_and_near_groups_text(*conn);
+    ASSERT_TRUE(got.ok()) << got.error().display();
+    EXPECT_EQ(got.value(), "[]");
 }
 
 TEST_F(FixtureLibrary, EmptyCatalogAndUnreadableRows) {

@@ -54,7 +54,8 @@ TEST(FaceExtract, StaticFontRecord) {
     EXPECT_FLOAT_EQ(r.ascender_em, 0.8f);  // hhea: USE_TYPO_METRICS is not set
     EXPECT_FLOAT_EQ(r.descender_em, -0.2f);
     EXPECT_EQ(r.format, db::FontFormat::Ttf);
-    EXPECT_EQ(r.script_support, (std::vector<std::string>{"latin", "cyrillic", "hebrew"}));
+    // Seven Latin letters, one Cyrillic and one Hebrew: too few to serve any of the three.
+    EXPECT_TRUE(r.script_support.empty());
     EXPECT_EQ(r.unicode_blocks, (std::vector<std::uint8_t>{0x03, 0x12, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(r.num_glyphs, 15u);
     EXPECT_EQ(r.file_size, bytes.size());

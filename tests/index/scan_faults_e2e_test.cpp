@@ -212,7 +212,7 @@ TEST(ScanFaults, PeakMemoryStaysUnderTheBudgetWithHugeFiles) {
     auto reply = Json::parse(r.out);
     const std::string first = reply.value("firstFailed", "");
     reply.erase("firstFailed");
-    EXPECT_EQ(reply, Json({{"total", 12}, {"added", 4}, {"updated", 0}, {"failed", 10}}));
+    EXPECT_EQ(reply, Json({{"total", 12}, {"added", 4}, {"updated", 0}, {"failed", 10}, {"missingSources", Json::array()}}));
     EXPECT_EQ(fs::path(first).parent_path(), fonts);
     EXPECT_TRUE(fs::path(first).filename().string().starts_with("huge") || fs::path(first).filename().string().starts_with("big"))
         << first;

@@ -44,18 +44,5 @@ TEST(UnicodeBlocks, BitsetCases) {
     for (const auto& c : cases) EXPECT_EQ(blocks_bitset(c.cps), c.expected);
 }
 
-TEST(UnicodeBlocks, ScriptWordsFollowTheirFixedOrder) {
-    using Words = std::vector<std::string>;
-    EXPECT_EQ(script_support(bits_of({0x100, 0x17F})), Words{"latin"});
-    EXPECT_EQ(script_support(bits_of({0x400, 0x370})), (Words{"greek", "cyrillic"}));
-    EXPECT_EQ(script_support(bits_of({0xFB50})), Words{});
-    EXPECT_EQ(script_support(bits_of({0xFE70})), Words{"arabic"});
-    EXPECT_EQ(script_support(bits_of({0x0E01, 0x0531})), Words{});
-    EXPECT_EQ(script_support(bits_of({0x2C60})), Words{});
-    EXPECT_EQ(script_support(bits_of({0xAC00, 0x5D0, 0x905, 0x180})),
-              (Words{"hebrew", "devanagari", "cjk"}));
-    EXPECT_EQ(script_support(Bits{}), Words{});
-}
-
 }  // namespace
 }  // namespace zelk::index

@@ -1,6 +1,9 @@
 #include "pairing/cooccur_embed.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,72 @@ TEST(JacobiEigen, TwoByTwo) {
     EXPECT_NEAR(e.vectors[2], r, 1e-6);
     EXPECT_NEAR(e.vectors[1], -r, 1e-6);
     EXPECT_NEAR(e.vectors[3], r, 1e-6);
+}
+
+// The embedding a full decomposition of the dense normalised Laplacian gives: per family, the
+// eigenvectors of the 2nd to 65th smallest eigenvalues, with those eigenvalues.
+std::pair<std::vector<float>, std::unordered_map<std::string, std::vector<float>>> dense_embedding(
+    const std::vector<std::string>& names, const std::vector<float>& w) {
+    const std::size_t n = names.size();
+    std::vector<float> root(n), l(n * n);
+    for (std::size_t i = 0; i < n; ++i) root[i] = std::sqrt(std::accumulate(w.begin() + i * n, w.begin() + (i + 1) * n, 0.0f));
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            l[i * n + j] = (i == j ? 1.0f : 0.0f) - (root[i] > 0 && root[j] > 0 ? w[i * n + j] / (root[i] * root[j]) : 0.0f);
+    const Eigen e = jacobi_eigen(l, n);
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return e.values[a] < e.values[b]; });
+    std::vector<float> values;
+    for (std::size_t c = 1; c <= kDimensions; ++c) values.push_back(e.values[order[c]]);
+    std::unordered_map<std::string, std::vector<float>> vectors;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t c = 1; c <= kDimensions; ++c) vectors[names[i]].push_back(e.vectors[i * n + order[c]]);
+    return {values, vectors};
+}
+
+TEST(SpectralEmbedding, MatchesAFullDenseDecompositionUpToRotationsWithinTies) {
+    // 150 families in a ring with random chords (more than the solver's block, so it iterates),
+    // and ten families apart whose one pair weighs nothing (eigenvalue 1, ten times).
+    constexpr std::size_t kJoined = 150, kFamilies = 160;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> weight(0.1f, 1.0f);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kFamilies; ++i) names.push_back("family " + std::to_string(i));
+    std::vector<float> w(kFamilies * kFamilies, 0.0f);
+    std::vector<std::tuple<std::string, std::string, float>> pairs;
+    auto link = [&](std::size_t i, std::size_t j, float x) {
+        pairs.emplace_back(names[i], names[j], x);
+        w[i * kFamilies + j] = w[j * kFamilies + i] = std::max(w[i * kFamilies + j], x);
+    };
+    for (std::size_t i = 0; i < kJoined; ++i) {
+        link(i, (i + 1) % kJoined, weight(random));
+        for (int k = 0; k < 3; ++k) link(i, random() % kJoined, weight(random));
+    }
+    for (std::size_t i = kJoined; i < kFamilies; ++i) link(i, i, -1.0f);
+    rebuild_from(graph_of(pairs));
+    const auto map = spectral_snapshot();
+    const auto [values, expected] = dense_embedding(names, w);
+    ASSERT_EQ(map.size(), kFamilies);
+    // Normalised names are the keys; these names are already normal.
+    for (std::size_t first = 0; first < kDimensions;) {
+        std::size_t end = first + 1;
+        while (end < kDimensions && values[end] - values[end - 1] < 1e-4f) ++end;
+        if (end == kDimensions && values[end - 1] > 0.999f) break;  // a tie may run past the cut
+        double worst = 0.0;
+        for (const auto& a : names) {
+            for (const auto& b : names) {
+                double e = 0.0, got = 0.0;
+                for (std::size_t c = first; c < end; ++c) {
+                    e += expected.at(a)[c] * expected.at(b)[c];
+                    got += map.at(normalize_family(a))[c] * map.at(normalize_family(b))[c];
+                }
+                worst = std::max(worst, std::fabs(e - got));
+            }
+        }
+        EXPECT_LT(worst, 2e-3) << "eigenvalues " << first << ".." << end - 1 << " from " << values[first];
+        first = end;
+    }
 }
 
 TEST(SpectralEmbedding, TwoPairedFamiliesAreOpposite) {

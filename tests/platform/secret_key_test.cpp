@@ -64,5 +64,28 @@ TEST_F(NoKeyring, AFileReadableByOthersIsNarrowedAndADamagedOneNamed) {
     EXPECT_EQ(test::read_all(file), "AAAA");
 }
 
+TEST_F(NoKeyring, ALinkInTheKeysPlaceIsRefusedAndItsTargetLeftAsItWas) {
+    // Another user's file, or one of the user's own that is meant to be readable.
+    const fs::path target = dir / "elsewhere" / "notes.txt";
+    test::write_file(target, security::secret_key_text(security::random_secret_key().value()));
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    const auto before = test::read_all(target);
+    for (const fs::path& link_to : {target, dir / "elsewhere" / "missing"}) {
+        fs::create_directories(file.parent_path());
+        fs::create_symlink(link_to, file);
+        auto key = user_secret_key();
+        ASSERT_FALSE(key.ok()) << link_to;
+        EXPECT_EQ(key.error().display(), "the secret key file " + file.string() + " is not a regular file");
+        EXPECT_TRUE(fs::is_symlink(file));
+        fs::remove(file);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(test::read_all(target), before);
+    EXPECT_FALSE(fs::exists(dir / "elsewhere" / "missing"));
+}
+
 }  // namespace
 }  // namespace zelk::platform

@@ -2,6 +2,9 @@
 // Startup and Windows folders; a refused call leaves the tree as it was.
 #include "security/write_guard.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -103,6 +106,51 @@ TEST(WriteGuard, Table) {
         }
     }
     EXPECT_EQ(listing(root), before);
+}
+
+TEST(WriteGuard, TheVerdictHoldsForTheDescriptorWhateverThePathBecomes) {
+    test::TempDir tmp;
+    const fs::path root = fs::canonical(tmp.path());
+    WritePlaces places;
+    places.startup_folder = root / "config" / "autostart";
+    fs::create_directories(places.startup_folder);
+    fs::create_directories(root / "out");
+    fs::create_symlink(places.startup_folder, root / "to-autostart");
+
+    auto target = guard_write_target((root / "out" / "x.desktop").string(), places);
+    ASSERT_TRUE(target.ok()) << target.error().display();
+    EXPECT_EQ(target->path(), root / "out" / "x.desktop");
+    auto folder = guard_open_folder((root / "site" / "fonts").string(), places);
+    ASSERT_TRUE(folder.ok()) << folder.error().display();
+    EXPECT_EQ(folder->path, root / "site" / "fonts");
+    // Both folders swapped for links into the refused folder after the verdict.
+    fs::rename(root / "out", root / "out-moved");
+    fs::create_directory_symlink(places.startup_folder, root / "out");
+    fs::rename(root / "site", root / "site-moved");
+    fs::create_directory_symlink(places.startup_folder, root / "site");
+    for (int fd : {target->folder.fd.get(), folder->fd.get()}) {
+        int file = ::openat(fd, "x.desktop", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ::close(file);
+    }
+    EXPECT_TRUE(fs::exists(root / "out-moved" / "x.desktop"));
+    EXPECT_TRUE(fs::exists(root / "site-moved" / "fonts" / "x.desktop"));
+    EXPECT_TRUE(fs::is_empty(places.startup_folder));
+
+    // Judged afresh, the same texts are refused; nothing is created in the refused folder.
+    struct Case {
+        std::string path;
+        bool folder;
+    } const cases[] = {
+        {(root / "out" / "x.desktop").string(), false},
+        {(root / "site" / "fonts").string(), true},
+        {(root / "to-autostart" / "new" / "deeper").string(), true},
+    };
+    for (const auto& c : cases) {
+        auto r = c.folder ? guard_open_folder(c.path, places).ok() : guard_write_target(c.path, places).ok();
+        EXPECT_FALSE(r) << c.path;
+    }
+    EXPECT_TRUE(fs::is_empty(places.startup_folder));
 }
 
 TEST(WriteGuard, NulInsideThePathIsRefused) {

@@ -1,8 +1,14 @@
 #include "shell/asset_protocol.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <map>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -123,6 +129,47 @@ TEST_F(Served, LinksOutOfTheScopeAre403) {
     fs::create_directory_symlink(tmp / "outside", granted / "linkdir");
     EXPECT_EQ(serve_asset(url_of(granted / "link.ttf"), std::nullopt, scope).status, 403);
     EXPECT_EQ(serve_asset(url_of(granted / "linkdir" / "secret.ttf"), std::nullopt, scope).status, 403);
+}
+
+TEST_F(Served, ALinkFlippedDuringThousandsOfRequestsNeverServesAFileOutsideTheScope) {
+    const fs::path race = granted / "race.ttf";
+    fs::create_symlink(font, race);
+    std::atomic<bool> stop{false};
+    std::thread flipper([&] {
+        const fs::path spare = granted / ".race-next";
+        for (bool outside = true; !stop; outside = !outside) {
+            ::unlink(spare.c_str());
+            if (::symlink((outside ? tmp / "outside" / "secret.ttf" : font).c_str(), spare.c_str()) != 0) continue;
+            ::rename(spare.c_str(), race.c_str());
+        }
+    });
+    std::map<int, int> statuses;
+    int leaked = 0;
+    for (int i = 0; i < 5000; ++i) {
+        auto r = serve_asset(url_of(race), i % 2 ? std::optional<std::string_view>("bytes=0-") : std::nullopt, scope);
+        ++statuses[r.status];
+        if (r.body.find("secret") != std::string::npos) ++leaked;
+        if (r.status == 200 || r.status == 206) EXPECT_EQ(r.body, bytes);
+    }
+    stop = true;
+    flipper.join();
+    EXPECT_EQ(leaked, 0);
+    EXPECT_GT(statuses[200] + statuses[206], 0);
+    for (const auto& [status, count] : statuses) EXPECT_TRUE(status == 200 || status == 206 || status == 403 || status == 404) << status;
+}
+
+TEST_F(Served, LinksInsideTheScopeServeAndAFifoIsNotWaitedFor) {
+    scope.allow_directory("/usr/share/fonts", true);
+    const fs::path real_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(fs::is_regular_file(real_font));
+    fs::create_symlink(font, granted / "inside-link.ttf");
+    fs::create_symlink(real_font, granted / "dejavu.ttf");
+    ASSERT_EQ(::mkfifo((granted / "pipe.ttf").c_str(), 0600), 0);
+    EXPECT_EQ(serve_asset(url_of(granted / "inside-link.ttf"), std::nullopt, scope).body, bytes);
+    auto dejavu = serve_asset(url_of(granted / "dejavu.ttf"), std::nullopt, scope);
+    EXPECT_EQ(dejavu.status, 200);
+    EXPECT_EQ(dejavu.body.size(), fs::file_size(real_font));
+    EXPECT_EQ(serve_asset(url_of(granted / "pipe.ttf"), std::nullopt, scope).status, 404);
 }
 
 TEST_F(Served, MissingFileInsideIs404) {

@@ -28,7 +28,8 @@ const SYSTEM_FONTS = [
   'truetype/liberation2/LiberationMono-Regular.ttf',
   'truetype/liberation2/LiberationSans-Bold.ttf',
   'opentype/fonts-hosny-amiri/Amiri-Regular.ttf',
-  'opentype/fonts-hosny-amiri/Amiri-Slanted.ttf'
+  'opentype/fonts-hosny-amiri/Amiri-Slanted.ttf',
+  'opentype/ebgaramond/EBGaramond12-Regular.otf'
 ];
 
 export function realFontRecords(cli: string): FontRecord[] {

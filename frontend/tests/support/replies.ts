@@ -21,7 +21,7 @@ export function replyCases(fonts: FontRecord[]): Record<string, ReplyCase> {
     get_font: { args: { id: font.id }, reply: (args: Args) => fonts.find((f) => f.id === args.id) ?? font },
     library_stats: { args: {}, reply: { fonts: fonts.length, families: families.size } },
     list_families: { args: {}, reply: [...families] },
-    list_sources: { args: {}, reply: [{ id: 1, path: '/fonts', recursive: true, added_at: '2026-01-01T00:00:00Z' }] },
+    list_sources: { args: {}, reply: [{ id: 1, path: '/fonts', recursive: true, added_at: '2026-01-01T00:00:00Z', available: true }] },
     get_setting: { args: { key: 'sampleText' }, reply: null },
     set_setting: { args: { input: { key: 'previewSize', value: '32' } }, reply: null },
     list_collections: { args: { parentId: null }, reply: [collection] },
@@ -43,7 +43,7 @@ export function replyCases(fonts: FontRecord[]): Record<string, ReplyCase> {
     list_activation_profiles: { args: {}, reply: [] },
     find_duplicates: { args: {}, reply: [] },
     sync_status: { args: {}, reply: { enabled: false, folder: null, machineId: 'zelk-1767225600000' } },
-    scan_library: { args: {}, reply: { total: fonts.length, added: fonts.length, updated: 0, failed: 0, firstFailed: null } },
+    scan_library: { args: {}, reply: { total: fonts.length, added: fonts.length, updated: 0, failed: 0, firstFailed: null, missingSources: [] } },
     list_unicode_blocks: { args: {}, reply: [{ index: 0, name: 'Basic Latin', start: 0, end: 127 }] }
   };
 }

@@ -83,10 +83,8 @@ Result<InstallOutcome> install_from_source(std::string_view source, std::string_
 Result<std::vector<BatchInstallResult>> install_batch(const std::vector<BatchInstallItem>& items,
                                                       std::string_view dest_dir, const security::WritePlaces& places,
                                                       const security::Transport& transport, BatchWorker worker) {
-    ZELK_TRY(auto dir, security::guard_write_path(dest_dir, places));
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return AppError::io(ec);
+    ZELK_TRY(auto folder, security::guard_open_folder(dest_dir, places));
+    const std::filesystem::path& dir = folder.path;
     for (const auto& item : items) {
         ZELK_CHECK(validate_font_id(item.id));
     }
@@ -120,10 +118,10 @@ Result<std::vector<BatchInstallResult>> install_batch(const std::vector<BatchIns
 
 Status download_font(std::string_view url, std::string_view dest_path, const security::WritePlaces& places,
                      const security::Transport& transport) {
-    ZELK_TRY(auto target, security::guard_write_path(dest_path, places));
+    ZELK_TRY(auto target, security::guard_write_target(dest_path, places));
     ZELK_TRY(auto body, security::guarded_fetch(url, transport));
     std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
-    if (auto err = platform::write_file_atomically(target, bytes)) return AppError::io(err);
+    if (auto err = platform::replace_file_at(target.folder.fd.get(), target.name, bytes)) return AppError::io(err);
     return base::ok_status();
 }
 

@@ -4,6 +4,7 @@ import type {
   FamilyCount,
   FontRecord,
   GlyphImage,
+  GlyphPaths,
   GlyphRow,
   LibraryStats,
   ScanProgress,
@@ -36,6 +37,11 @@ export const getSetting = (key: string) => invokeCommand<string | null>('get_set
 export const exportWebfont = (id: string, destDir: string) => invokeCommand<string>('export_webfont', { id, destDir });
 export const deleteFont = (id: string) => invokeCommand<null>('delete_font', { id });
 export const fontGlyphTable = (id: string) => invokeCommand<GlyphRow[]>('font_glyph_table', { id });
+export const fontUnicodeCoverage = (id: string) => invokeCommand<string[]>('font_unicode_coverage', { id });
+// The code points the font maps, as sorted [first, last] ranges.
+export const fontCharMap = (id: string) => invokeCommand<[number, number][]>('font_char_map', { id });
+// Outlines as SVG path data in design units, y up, in the order of `gids`; '' for none.
+export const glyphPaths = (id: string, gids: number[]) => invokeCommand<GlyphPaths>('glyph_paths', { id, gids });
 
 export function onScanProgress(handler: (progress: ScanProgress) => void): Promise<Unlisten> {
   return listenEvent<ScanProgress>('scan://progress', (event) => handler(event.payload));

@@ -84,6 +84,8 @@ export interface FontRecord {
   openTypeFeatures: OpenTypeFeatures;
   outlineMetrics: OutlineMetrics | null;
   indexedAt: string;
+  /** Present, and true, only when the font's file is no longer on disk. */
+  fileMissing?: true;
 }
 
 export interface ScanResult {
@@ -93,6 +95,8 @@ export interface ScanResult {
   failed: number;
   // The first file that gave no font, when any did not.
   firstFailed?: string | null;
+  /** Source folders the scan could not read; their fonts stay in the catalog. */
+  missingSources: string[];
 }
 
 export interface ScanProgress {
@@ -108,6 +112,8 @@ export interface Source {
   path: string;
   recursive: boolean;
   added_at: string;
+  /** False when the folder cannot be read now (moved, deleted, an unplugged drive). */
+  available: boolean;
 }
 
 export interface LibraryStats {
@@ -194,6 +200,11 @@ export interface ShapeRun {
   script: string;
   text: string;
   glyphs: ShapedGlyph[];
+}
+
+export interface GlyphPaths {
+  upem: number;
+  paths: string[];
 }
 
 export interface ShapeResult {

@@ -161,7 +161,7 @@ export const GUIDES: Guide[] = [
     steps: [
       {
         title: 'Three scopes',
-        body: 'Activate a font and ZELK registers it with the OS so Affinity, Adobe, Office, browsers — anything that reads the system font registry — can use it. Process scope lives only in ZELK; Temporary lasts the session; Permanent survives reboots.'
+        body: 'Activate a font and ZELK makes it available to your other programs without installing it: editors, office suites, browsers — anything that finds its fonts through the system font configuration. Process scope lives only in ZELK; Temporary lasts the session; Permanent survives reboots.'
       },
       {
         title: 'Activation profiles',

@@ -38,6 +38,8 @@ export class LibraryStore {
   error = $state<string | null>(null);
   lastScanFailed = $state(0);
   lastScanFirstFailed = $state<string | null>(null);
+  // Source folders the last scan could not read.
+  lastScanMissing = $state.raw<string[]>([]);
   query = $state('');
   categoryFilter = $state('all');
   version = $state(0);
@@ -179,6 +181,7 @@ export class LibraryStore {
       const result = await scanLibrary();
       this.lastScanFailed = result.failed;
       this.lastScanFirstFailed = result.firstFailed ?? null;
+      this.lastScanMissing = result.missingSources;
       await this.loadCatalog();
       this.status = 'ready';
     } catch (err) {

@@ -107,13 +107,29 @@ describe('toasts', () => {
   ])('a scan with %d failed files, the first %s', async (failed, firstFailed, tail) => {
     const fonts = fixtureRecords();
     const families = new Set(fonts.map((f) => f.familyName)).size;
-    session = await openApp({ replies: { scan_library: { total: fonts.length, added: fonts.length, updated: 0, failed, firstFailed } } });
+    session = await openApp({ replies: { scan_library: { total: fonts.length, added: fonts.length, updated: 0, failed, firstFailed, missingSources: [] } } });
     await settled(session);
     const shown = await recordToasts(session);
     await session.page.getByText('Rescan library').click();
     await expect
       .poll(shown)
       .toEqual([`Library scanned ${fonts.length} fonts indexed across ${families} families.${tail}`]);
+  });
+
+  it('a scan that could not reach a source folder says which, not only that it scanned', async () => {
+    const fonts = fixtureRecords();
+    const families = new Set(fonts.map((f) => f.familyName)).size;
+    session = await openApp({
+      replies: { scan_library: { total: fonts.length, added: fonts.length, updated: 0, failed: 0, missingSources: ['/media/usb/Fonts', '/mnt/nas/type'] } }
+    });
+    await settled(session);
+    const shown = await recordToasts(session);
+    await session.page.getByText('Rescan library').click();
+    await expect
+      .poll(shown)
+      .toEqual([
+        `Library partly scanned ${fonts.length} fonts indexed across ${families} families. Could not reach 2 folders: /media/usb/Fonts, /mnt/nas/type. Their fonts are kept.`
+      ]);
   });
 
   it('a failed scan shows one toast and the banner; Dismiss adds none', async () => {

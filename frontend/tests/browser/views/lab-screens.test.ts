@@ -5,7 +5,10 @@ import type { Session } from '../../support/browser';
 import { labTab, nativeReplies, openLab, pickInLab } from '../../support/lab';
 import { realFontLibrary, serveRealFonts } from '../../support/real-fonts';
 
-const NATIVE = ['font_glyph_table', 'render_glyph', 'render_glyphs', 'shape_text', 'calligraphy_render', 'calligraphy_trace_glyph'];
+const NATIVE = [
+  'font_glyph_table', 'render_glyph', 'render_glyphs', 'shape_text', 'glyph_paths', 'font_unicode_coverage', 'list_unicode_blocks', 'font_char_map',
+  'calligraphy_render', 'calligraphy_trace_glyph'
+];
 
 describe('lab screens', () => {
   let session: Session;
@@ -66,7 +69,7 @@ describe('lab screens', () => {
 
     await labTab(session, 'shaping');
     await session.page.locator('[data-glyph-row]').first().waitFor();
-    await session.page.locator('[data-strip] img').first().waitFor();
+    await session.page.locator('[data-strip-glyph]').first().waitFor();
     await settle();
     await session.screenshot('lab-shaping');
     if (amiri) {
@@ -76,6 +79,15 @@ describe('lab screens', () => {
       await session.page.locator('[data-run="1"]').waitFor();
       await settle();
       await session.screenshot('lab-shaping-bidi');
+      await session.page.locator('[data-shaping-text]').fill('مرحبا');
+      await expect.poll(() => session.page.locator('[data-run="0"] [data-strip-glyph]').count()).toBe(5);
+      await settle();
+      await session.screenshot('lab-shaping-amiri');
+      await labTab(session, 'glyphs');
+      await session.page.locator('[data-range="Arabic"]').waitFor();
+      await session.page.locator('[data-codepoint="1581"]').click();
+      await settle();
+      await session.screenshot('lab-glyphs-unicode-amiri');
     }
 
     await pickInLab(session, serif ?? inter!);
@@ -103,8 +115,20 @@ describe('lab screens', () => {
     await settle();
     await session.screenshot('lab-glyphs-table-light');
     await labTab(session, 'shaping');
-    await session.page.locator('[data-strip] img').first().waitFor();
+    await session.page.locator('[data-strip-glyph]').first().waitFor();
     await settle();
     await session.screenshot('lab-shaping-light');
+    if (amiri) {
+      await pickInLab(session, amiri);
+      await session.page.locator('[data-shaping-text]').fill('مرحبا');
+      await expect.poll(() => session.page.locator('[data-run="0"] [data-strip-glyph]').count()).toBe(5);
+      await settle();
+      await session.screenshot('lab-shaping-amiri-light');
+      await labTab(session, 'glyphs');
+      await session.page.locator('[data-glyph-mode="unicode"]').click();
+      await session.page.locator('[data-range="Arabic"]').waitFor();
+      await settle();
+      await session.screenshot('lab-glyphs-unicode-amiri-light');
+    }
   });
 });

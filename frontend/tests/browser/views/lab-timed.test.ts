@@ -3,7 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fixtureRecords, type Session } from '../../support/browser';
 import type { FakeBridge } from '../../support/fake-bridge';
-import { glyphImage, labTab, openLab, pickInLab } from '../../support/lab';
+import { labTab, openLab, pickInLab } from '../../support/lab';
 import { roundTrip } from '../../support/studio';
 
 const fonts = fixtureRecords();
@@ -38,7 +38,8 @@ describe('lab with the clock', () => {
       reducedMotion: 'reduce',
       replies: {
         shape_text: shaped,
-        render_glyphs: (a: Args) => (a.gids as number[]).map(() => glyphImage)
+        // A square of 400 units per glyph, so each outline is told apart by its gid.
+        glyph_paths: (a: Args) => ({ upem: 1000, paths: (a.gids as number[]).map((g) => `M0 0L400 0L400 400L0 400Z`.replace('M0', `M${g % 2}`)) })
       }
     });
     bridge = session.bridge!;
@@ -116,7 +117,7 @@ describe('lab with the clock', () => {
     await page().locator('[data-view="lab"]').waitFor();
   });
 
-  it('shapes "fi AVA" 200 ms after the panel shows, then draws the distinct glyphs at 56 px', async () => {
+  it('shapes "fi AVA" 200 ms after the panel shows, then draws the outlines of the distinct glyphs', async () => {
     await pickInLab(session, plain);
     await labTab(session, 'shaping');
     await runFor(199);
@@ -126,13 +127,17 @@ describe('lab with the clock', () => {
     await expect.poll(() => bridge.callsOf('shape_text')).toEqual([
       { id: plain.id, text: 'fi AVA', features: [['liga', 1], ['clig', 1], ['calt', 1]] }
     ]);
-    await expect.poll(() => bridge.callsOf('render_glyphs')).toEqual([{ id: plain.id, gids: [9, 20, 21, 22, 23], size: 56, variations: [] }]);
+    await expect.poll(() => bridge.callsOf('glyph_paths')).toEqual([{ id: plain.id, gids: [9, 20, 21, 22, 23] }]);
+    expect(bridge.callsOf('render_glyphs')).toEqual([]);
     await expect.poll(() => page().locator('[data-glyph-row]').count()).toBe(5);
     const cells = await page().locator('[data-glyph-row] [data-substitution]').allTextContents();
     expect(cells.map((c) => c.trim())).toEqual(['(ligature)', '—', '—', '—', '—']);
     const names = await page().locator('[data-glyph-row] td:nth-child(3)').allTextContents();
     expect(names).toEqual(['f_i', 'space', '—', '—', '—']);
-    expect(await page().locator('[data-strip] img').first().getAttribute('alt')).toBe('gid 9');
+    await expect.poll(() => page().locator('[data-strip-glyph]').evaluateAll((els) => els.map((e) => [e.getAttribute('data-strip-glyph'), e.getAttribute('data-x')]))).toEqual([
+      ['9', '0'], ['20', '600'], ['21', '1100'], ['22', '1600'], ['23', '2100']
+    ]);
+    expect(await page().locator('[data-strip-glyph="9"]').getAttribute('d')).toBe('M1 0L400 0L400 400L0 400Z');
   });
 
   it('a text of spaces clears without a request; features follow the buttons', async () => {
@@ -157,7 +162,7 @@ describe('lab with the clock', () => {
     await expect.poll(() => bridge.callsOf('shape_text').at(-1)?.features).toEqual([['ss01', 1]]);
   });
 
-  it('a substitution shows "<naive>→<gid>"; zero advances still draw 4 % items', async () => {
+  it('a substitution shows "<naive>→<gid>"; glyphs without advance share the pen position', async () => {
     bridge.reply('shape_text', () => ({
       runs: [{ direction: 'ltr', script: 'Latn', text: 'ab', glyphs: [glyph(4, 3, 0), glyph(5, 5, 0, 1)] }],
       upem: 1000,
@@ -166,8 +171,8 @@ describe('lab with the clock', () => {
     await page().locator('[data-shaping-text]').fill('ab');
     await runFor(200);
     await expect.poll(() => page().locator('[data-substitution="substituted"]').evaluate((el) => el.textContent!.trim())).toBe('3→4');
-    const widths = await page().locator('[data-strip-item]').evaluateAll((els) => els.map((e) => (e as HTMLElement).style.minWidth));
-    expect(widths).toEqual(['4%', '4%']);
+    const xs = await page().locator('[data-strip-glyph]').evaluateAll((els) => els.map((e) => e.getAttribute('data-x')));
+    expect(xs).toEqual(['0', '0']);
     bridge.reply('shape_text', shaped);
   });
 

@@ -44,6 +44,14 @@ describe('lab', () => {
       viewport: { width: 1280, height: 760 },
       replies: {
         font_glyph_table: (a: Args) => glyphRows(a.id === plain.id ? 500 : 40),
+        // The fixture maps U+0020–U+007E and a few Latin-1 letters; the catalog says it covers both blocks.
+        font_unicode_coverage: ['Basic Latin', 'Latin-1 Supplement'],
+        list_unicode_blocks: [
+          { index: 0, name: 'Basic Latin', start: 0, end: 127 },
+          { index: 1, name: 'Latin-1 Supplement', start: 128, end: 255 },
+          { index: 70, name: 'Letterlike Symbols', start: 0x2100, end: 0x214f }
+        ],
+        font_char_map: [[0x20, 0x7e], [0xe0, 0xe9]],
         render_glyph: (a: Args) => {
           if (a.gid === FAILING_GID) throw new Rejection('font parse error: no glyph');
           return glyphImage;
@@ -60,9 +68,10 @@ describe('lab', () => {
     await session?.close();
   });
 
-  it('starts empty over the first 2000 fonts, grouped by family', async () => {
+  it('starts empty over the whole catalog of the library store, grouped by family', async () => {
     expect(await page().title()).toBe('ZELK — Lab');
-    expect(bridge.callsOf('list_fonts')).toContainEqual({ limit: 2000 });
+    expect(bridge.callsOf('list_fonts')).toContainEqual({ limit: 200 });
+    expect(bridge.callsOf('list_fonts')).not.toContainEqual({ limit: 2000 });
     expect(await page().locator('[data-lab-empty] h1').textContent()).toBe('Pick a font to inspect');
     await page().locator('[data-picker-family]').first().waitFor();
     const families = await page().locator('[data-picker-family]').evaluateAll((els) => els.map((e) => e.getAttribute('data-picker-family')));
@@ -76,14 +85,16 @@ describe('lab', () => {
   it('Unicode mode: the card names the code point; another font clears it', async () => {
     await pickInLab(session, plain);
     expect(await page().locator('[data-lab-font-name]').textContent()).toBe(plain.fullName);
-    const headings = await page().locator('[data-range] h3').allTextContents();
-    expect(headings).toEqual([
-      'Basic Latin · 94 glyphs',
-      'Latin Supplement · 96 glyphs',
-      'General Punctuation · 24 glyphs',
-      'Currency · 32 glyphs',
-      'Letterlike Symbols · 80 glyphs'
+    await expect.poll(() => page().locator('[data-range] h3').allTextContents()).toEqual([
+      'Basic Latin · 95 of 128 code points',
+      'Latin-1 Supplement · 10 of 128 code points'
     ]);
+    // What the font does not map is dimmed and empty: no other font draws it.
+    const absent = page().locator('[data-codepoint="169"]');
+    expect([await absent.getAttribute('data-absent'), await absent.textContent(), await absent.getAttribute('title')]).toEqual(['', '', 'U+00A9 · not in this font']);
+    expect(await page().locator('[data-absent]').count()).toBe(128 - 95 + 128 - 10);
+    expect(await page().locator('[data-codepoint="233"]').textContent()).toBe('é');
+    expect(bridge.callsOf('font_char_map')).toEqual([{ id: plain.id }]);
     const a = page().locator('[data-codepoint="65"]');
     expect(await a.getAttribute('title')).toBe('U+0041');
     await a.click();

@@ -10,6 +10,8 @@ const plain = byFile('static.ttf');
 const variable = byFile('variable.ttf');
 const other = byFile('cubic.otf');
 const healthy = byFile('liga_fi.ttf');
+// A font whose file was deleted after the scan, as the native side marks it.
+const gone = Object.assign(byFile('grid.ttf'), { fileMissing: true as const });
 
 const BLOCKS = [
   { index: 0, name: 'Basic Latin', start: 0x20, end: 0x7e },
@@ -88,6 +90,16 @@ describe('font detail panel', () => {
     await session.page.locator(`[data-detail-panel="${other.id}"]`).waitFor();
     // The block table is fetched once for the panel's life.
     expect(bridge.callsOf('list_unicode_blocks')).toHaveLength(1);
+  });
+
+  it('a font whose file is gone is marked on its card and in its details, others are not', async () => {
+    await show(plain.id);
+    expect(await panel().locator('[data-detail-file-missing]').count()).toBe(0);
+    const goneCard = await cardInView(session, fonts, gone.id);
+    expect(await goneCard.locator('[data-file-missing]').getAttribute('title')).toBe(`File missing: ${gone.path}`);
+    expect(await session.page.locator('[data-file-missing]').count()).toBe(1);
+    await show(gone.id);
+    expect(await panel().locator('[data-detail-file-missing]').textContent()).toContain(gone.path);
   });
 
   it('health: hidden for a healthy report without issues, "0 issues" for an unhealthy one, issues listed on opening', async () => {

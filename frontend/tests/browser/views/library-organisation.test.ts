@@ -221,16 +221,34 @@ describe('duplicates', () => {
   const exact = { key: 'e'.repeat(64), kind: 'exact', fonts: [fonts[0], fonts[1]] };
   const lone = { key: 'l'.repeat(64), kind: 'exact', fonts: [fonts[2]] };
   const style = { key: fonts[3].familyName, kind: 'style', fonts: [fonts[3], fonts[4]] };
+  const near = { key: 'same/regular', kind: 'near', fonts: [fonts[5], fonts[6], fonts[7]] };
+  const named = (f: (typeof fonts)[number]) => `• ${f.fullName} (${f.path})`;
+  // Answers the next window.confirm and keeps what it asked.
+  const answerConfirm = (s: Session, accept: boolean) =>
+    new Promise<string>((resolve) =>
+      s.page.once('dialog', (d) => {
+        resolve(d.message());
+        void (accept ? d.accept() : d.dismiss());
+      })
+    );
 
-  it('keep removes exactly the others, a lone font sends nothing, and Style ends on Exact', async () => {
+  it('keep asks first naming the fonts that leave; a lone font sends nothing, and Style ends on Exact', async () => {
     session = await openLibrary({ fonts, replies: { find_duplicates: [exact, lone], find_style_duplicates: [style], keep_duplicate_winner: 1 } });
     await session.page.getByRole('button', { name: 'Duplicates' }).click();
     await expect.poll(() => title(session!)).toBe('Duplicate fonts');
     const group = (key: string) => session!.page.locator(`[data-group="${key}"]`);
     await group(exact.key).getByText('Exact duplicate').waitFor();
     await group(exact.key).getByText(`${'e'.repeat(12)}…`).waitFor();
+    expect(await session.page.locator('[data-no-exact-note]').count()).toBe(0);
     await group(lone.key).getByLabel('Keep this font').click();
-    await group(exact.key).locator(`[data-font-card="${fonts[0].id}"]`).getByLabel('Keep this font').click();
+
+    const keepButton = group(exact.key).locator(`[data-font-card="${fonts[0].id}"]`).getByLabel('Keep this font');
+    const declined = answerConfirm(session, false);
+    await keepButton.click();
+    expect(await declined).toBe(`Keep ${fonts[0].fullName} and remove this font from the catalog?\n\n${named(fonts[1])}\n\nThe files stay on disk.`);
+    const accepted = answerConfirm(session, true);
+    await keepButton.click();
+    await accepted;
     await expect.poll(() => toastTexts(session!)).toContain('Kept selection Removed 1 duplicate (files still on disk).');
     expect(session.bridge!.callsOf('keep_duplicate_winner')).toEqual([{ keepId: fonts[0].id, removeIds: [fonts[1].id] }]);
 
@@ -238,9 +256,37 @@ describe('duplicates', () => {
     await expect.poll(() => title(session!)).toBe('Style duplicates');
     await group(style.key).getByText('Similar').waitFor();
     const before = session.bridge!.callsOf('find_duplicates').length;
+    const styleAsked = answerConfirm(session, true);
     await group(style.key).locator(`[data-font-card="${fonts[4].id}"]`).getByLabel('Keep this font').click();
+    expect(await styleAsked).toContain(named(fonts[3]));
     await expect.poll(() => title(session!)).toBe('Duplicate fonts');
     expect(session.bridge!.callsOf('find_duplicates').length).toBe(before + 1);
     await group(exact.key).waitFor();
+  });
+
+  it('without exact groups the view says why; removing one font asks first, naming it', async () => {
+    session = await openLibrary({ fonts, replies: { find_duplicates: [near], find_style_duplicates: [], delete_font: null } });
+    await session.page.getByRole('button', { name: 'Duplicates' }).click();
+    const group = session.page.locator(`[data-group="${near.key}"]`);
+    await group.getByText('Same name').waitFor();
+    expect(await session.page.locator('[data-no-exact-note]').textContent()).toMatch(/No exact duplicates\. A file copied byte for byte to a second path is one record/);
+
+    const target = group.locator(`[data-font-card="${fonts[6].id}"]`).getByLabel('Remove from catalog');
+    const declined = answerConfirm(session, false);
+    await target.click();
+    expect(await declined).toBe(`Remove this font from the catalog?\n\n${named(fonts[6])}\n\nThe files stay on disk.`);
+    await session.page.waitForTimeout(100);
+    expect(session.bridge!.callsOf('delete_font')).toEqual([]);
+    const accepted = answerConfirm(session, true);
+    await target.click();
+    await accepted;
+    await expect.poll(() => session!.bridge!.callsOf('delete_font')).toEqual([{ id: fonts[6].id }]);
+
+    // An empty list says it too.
+    session.bridge!.reply('find_duplicates', []);
+    await session.page.getByRole('button', { name: 'Style', exact: true }).click();
+    await session.page.getByRole('button', { name: 'Exact', exact: true }).click();
+    await session.page.getByText('No duplicate fonts found.').waitFor();
+    expect(await session.page.locator('[data-no-exact-note]').count()).toBe(1);
   });
 });

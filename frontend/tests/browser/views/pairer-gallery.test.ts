@@ -19,7 +19,7 @@ let session: Session | undefined;
 const page = () => session!.page;
 const bridge = () => session!.bridge!;
 async function openGallery(fonts = [jost, garamond], replies: Record<string, Reply> = {}) {
-  session = await openPairer({ fonts, replies: { vault_is_source: true, vault_path: '/tmp/vault', scan_library: { total: 0, added: 0, updated: 0, failed: 0 }, ...replies }, viewport: { width: 1600, height: 1000 } });
+  session = await openPairer({ fonts, replies: { vault_is_source: true, vault_path: '/tmp/vault', scan_library: { total: 0, added: 0, updated: 0, failed: 0, missingSources: [] }, ...replies }, viewport: { width: 1600, height: 1000 } });
   await tabButton(session, 'gallery').click();
   await page().locator('[data-pairing-gallery]').waitFor();
   return session;

@@ -49,6 +49,10 @@ describe('pairer screens', () => {
 
   it('four tabs and the pair preview', async () => {
     expect(anchor, 'Debian ships Noto Serif Display').toBeDefined();
+    await session.page.locator('[data-anchor-button]').click();
+    await session.page.locator('[data-anchor-picker] [data-picker-count]').waitFor();
+    await settle();
+    await session.screenshot('pairer-anchor-picker');
     await pickAnchor(session, anchor!);
     await session.page.locator('[data-suggestion]').first().waitFor();
     await session.page.locator('[data-suggestion]').first().locator('[data-why]').click();

@@ -65,7 +65,8 @@ describe('pairer anchors and empty states', () => {
     await page().getByText('No recommendations yet').waitFor();
     expect(bridge().callsOf('discover_weekly')).toEqual([{ limit: 24, excludeRecent: 100 }]);
     expect(bridge().callsOf('suggest_pairs')).toEqual([]);
-    expect(bridge().callsOf('list_fonts')).toContainEqual({ limit: 2000 });
+    // The Pairer reads the library store: no list of its own.
+    expect(bridge().callsOf('list_fonts')).not.toContainEqual({ limit: 2000 });
   });
 
   it('the first non-italic serif anchors; without one, the first font does', async () => {
@@ -110,16 +111,16 @@ describe('pairer loads', () => {
     expect(bridge().callsOf('suggest_pairs')).toHaveLength(3);
   });
 
-  it('cards skip fonts beyond the list yet count them; Load more adds 24; a tab switch clears the preview and the count', async () => {
+  it('a suggestion naming no font of the catalog is neither shown nor counted; Load more adds 24; a tab switch clears the preview and the count', async () => {
     const many = Array.from({ length: 40 }, (_, i) => font(String.fromCharCode(0x41 + (i % 26)) + i, `Partner ${String(i).padStart(2, '0')}`));
     const beyond = { id: 'z'.repeat(64), familyName: 'Far Away', category: 'serif' as const };
     const list = [suggestionOf(many[0], 0.91), suggestionOf(many[1], 0.74), suggestionOf(beyond, 0.7), ...many.slice(2, 32).map((f, i) => suggestionOf(f, 0.6 - i * 0.01))];
     await open([cedar, ...many], { suggest_pairs: list });
     await page().locator('[data-suggestion]').first().waitFor();
-    expect(await matchCount(session!)).toBe('Best pairings · 33 matches');
-    expect(await suggestionCards(session!)).toHaveLength(23);
+    expect(await matchCount(session!)).toBe('Best pairings · 32 matches');
+    expect(await suggestionCards(session!)).toHaveLength(24);
     expect(await suggestionCards(session!)).not.toContain(beyond.id);
-    expect(await page().locator('[data-load-more]').textContent()).toBe('Load more (9 remaining)');
+    expect(await page().locator('[data-load-more]').textContent()).toBe('Load more (8 remaining)');
     const first = page().locator('[data-suggestion]').first();
     expect(await first.locator('[data-best-match]').textContent()).toContain('Best match');
     expect(await first.locator('[data-band]').textContent()).toBe('Strong match');
@@ -137,7 +138,7 @@ describe('pairer loads', () => {
     await tabButton(session!, 'pair').click();
     await page().locator('[data-suggestion]').first().waitFor();
     expect(await page().locator('[data-pair-preview]').count()).toBe(0);
-    expect(await suggestionCards(session!)).toHaveLength(23);
+    expect(await suggestionCards(session!)).toHaveLength(24);
   });
 
   it('"Why this pairing" shows the seven parts as percentages', async () => {
@@ -164,7 +165,7 @@ describe('pairer loads', () => {
     expect(await resultCards(session!)).toEqual([alder.id, elm.id]);
     // The skipped result keeps its place in the sentence cycle.
     expect(await page().locator(`[data-result="${elm.id}"] [data-specimen]`).textContent()).toBe('Sphinx of black quartz, judge my vow');
-    expect(await matchCount(session!)).toBe('Similar fonts · 3 matches');
+    expect(await matchCount(session!)).toBe('Similar fonts · 2 matches');
     await page().locator(`[data-result="${alder.id}"]`).click();
     await page().locator(`[data-focus-mode="${alder.id}"]`).waitFor();
     await page().keyboard.press('Escape');
@@ -173,7 +174,7 @@ describe('pairer loads', () => {
     await page().locator('[data-anchor-button]').click();
     await tabButton(session!, 'discover').click();
     await page().locator(`[data-result="${fir.id}"]`).waitFor();
-    expect(await matchCount(session!)).toBe('For you · 1 matches');
+    expect(await matchCount(session!)).toBe('For you · 1 match');
     await pickAnchor(session!, dogwood);
     await expect.poll(() => tabButton(session!, 'pair').getAttribute('aria-selected'), slow).toBe('true');
     await expect.poll(() => bridge().callsOf('suggest_pairs').at(-1)?.id, slow).toBe(dogwood.id);
@@ -270,10 +271,8 @@ describe('pairer actions', () => {
     expect(order).toEqual(['marketplace_search', 'vault_is_source', 'add_vault_source', 'vault_path', 'marketplace_install', 'scan_library']);
     expect(bridge().callsOf('marketplace_search')[0]).toEqual({ query: 'Lora', freeOnly: true, limit: 200 });
     expect(bridge().callsOf('marketplace_install')[0]).toEqual({ source: 'fontsource', id: 'lora', family: 'Lora', destDir: '/tmp/vault' });
-    // The bump reloads the Pairer's own list.
-    await expect.poll(() => bridge().callsOf('list_fonts').filter((a) => a.limit === 2000).length, slow).toBeGreaterThan(
-      bridge().callsOf('list_fonts').slice(0, listsBefore).filter((a) => a.limit === 2000).length
-    );
+    // The bump reloads the library store, which the Pairer reads.
+    await expect.poll(() => bridge().callsOf('list_fonts').length, slow).toBeGreaterThan(listsBefore);
 
     bridge().reply('marketplace_search', (a: Args) => [entryOf(a.query as string)]).reply('marketplace_install', { kind: 'browse', url: 'https://example.invalid' });
     await page().locator('[data-catalog-partner="Karla"]').getByRole('button', { name: 'Install' }).click();
@@ -382,7 +381,7 @@ describe('pairer actions', () => {
     const size = await page().evaluate(async (bytes) => {
       const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
       return { width: bitmap.width, height: bitmap.height };
-    }, written.data as number[]);
+    }, [...Buffer.from(written.data as string, 'base64')]);
     expect(size.width).toBe(Math.round(box.width) * 2);
     expect(size.height).toBe(Math.round(box.height) * 2);
 

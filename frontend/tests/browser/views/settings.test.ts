@@ -76,9 +76,25 @@ describe('library and sources', () => {
     expect(await button(session, 'library', 'Scanning…').isDisabled()).toBe(true);
     await button(session, 'library', 'Scanning…').click({ force: true });
     scanned = true;
-    scan.resolve({ total: 0, added: 0, updated: 0, failed: 0 });
+    scan.resolve({ total: 0, added: 0, updated: 0, failed: 0, missingSources: [] });
     await toasted(session, new RegExp(`^Library rescanned\\s*${text.replace('+', '\\+')}$`));
     expect(calls(session, 'scan_library')).toHaveLength(1);
+  });
+
+  it('an unreachable folder is marked, and a rescan names the folders it could not reach', async () => {
+    const sources = [
+      { id: 1, path: '/fonts', recursive: true, added_at: '2026-01-01T00:00:00Z', available: true },
+      { id: 2, path: '/media/usb/Fonts', recursive: true, added_at: '2026-01-02T00:00:00Z', available: false }
+    ];
+    session = await openSettings({
+      replies: { list_sources: sources, scan_library: { total: 3, added: 3, updated: 0, failed: 0, missingSources: ['/media/usb/Fonts'] } }
+    });
+    const row = (path: string) => card(session!, 'sources').locator(`[data-source="${path}"]`);
+    await row('/media/usb/Fonts').locator('[data-source-unavailable]').waitFor();
+    expect(await row('/fonts').locator('[data-source-unavailable]').count()).toBe(0);
+    await button(session, 'library', 'Rescan library').click();
+    await toasted(session, /^Rescan incomplete\s*No changes found\. Could not reach folder: \/media\/usb\/Fonts\. Its fonts are kept\.$/);
+    expect(await toasts(session)).not.toContainEqual(expect.stringContaining('Library rescanned'));
   });
 
   it('a blank path or a cancelled chooser adds nothing; a failing add says so', async () => {

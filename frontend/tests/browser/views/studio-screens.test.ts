@@ -74,6 +74,26 @@ describe('studio screens', () => {
     await session.screenshot('studio-export');
   });
 
+  it('EB Garamond, Amiri and Inter in turn, light and dark: each in its own face, every feature once', async () => {
+    const garamond = fonts.find((f) => f.path.endsWith('/EBGaramond12-Regular.otf'));
+    const amiri = fonts.find((f) => f.path.endsWith('/Amiri-Regular.ttf'));
+    expect(garamond, 'fonts-ebgaramond is installed by scripts/setup.sh').toBeDefined();
+    const mode = session.page.locator('button[data-mode="dark"], button[data-mode="system"], button[data-mode="light"]').first();
+    for (const shade of ['dark', 'light']) {
+      for (let i = 0; i < 3 && (await mode.getAttribute('data-mode')) !== shade; i++) await mode.click();
+      for (const font of [garamond!, amiri ?? inter!, inter!]) {
+        await pick(session, font);
+        await openTab(session, 'type');
+        const tags = await session.page.locator('[data-feature]').evaluateAll((els) => els.map((e) => e.getAttribute('data-feature')));
+        expect(new Set(tags).size).toBe(tags.length);
+        await settle();
+        if (font === garamond) await session.screenshot(`studio-garamond-${shade}`);
+      }
+    }
+    expect(await session.page.locator('[data-view-fault]').count()).toBe(0);
+    for (let i = 0; i < 3 && (await mode.getAttribute('data-mode')) !== 'dark'; i++) await mode.click();
+  });
+
   it('poster: a long single word shrinks to stay inside, a short one keeps the full size', async () => {
     await pick(session, inter!);
     await session.page.getByLabel('Specimen template').selectOption('poster');

@@ -207,7 +207,7 @@ describe('studio', () => {
   it('exports PNG, SVG and the instance preset through the save dialog and write_file', async () => {
     await pick(session!, variable);
     await openTab(session!, 'export');
-    const written = () => bridge.callsOf('write_file').map((a) => ({ path: a.path as string, bytes: Buffer.from(a.data as number[]) }));
+    const written = () => bridge.callsOf('write_file').map((a) => ({ path: a.path as string, bytes: Buffer.from(a.data as string, 'base64') }));
     bridge.reply('plugin:dialog|save', null);
     await page().getByRole('button', { name: 'PNG image' }).click();
     // Rendering the whole specimen takes a while before the dialog opens.
@@ -261,7 +261,7 @@ describe('studio', () => {
     await expect.poll(shown, { timeout: 60_000 }).toContain('Animation exported WEBM · 2.5s sweep');
     const [saved] = bridge.callsOf('write_file').slice(before);
     expect(saved.path).toBe(`/tmp/out/${variable.fullName}-sweep.webm`);
-    expect((saved.data as number[]).slice(0, 4)).toEqual([0x1a, 0x45, 0xdf, 0xa3]);
+    expect([...Buffer.from(saved.data as string, 'base64').subarray(0, 4)]).toEqual([0x1a, 0x45, 0xdf, 0xa3]);
     // The axis is back where it was.
     expect(await heroStyle()).toContain('"wdth" 100');
 
@@ -383,16 +383,6 @@ describe('studio picker and preview font', () => {
     session?.assertClean();
     await session?.close();
     session = undefined;
-  });
-
-  it('500 matches list the first 200, grouped by family', async () => {
-    session = await openStudio({ fonts: [], generated: 500, replies: { find_similar_fonts: [] } });
-    const badges = session.page.locator('[data-picker-family] > button > span:last-child');
-    await expect.poll(() => badges.count()).toBeGreaterThan(0);
-    const counts = (await badges.allTextContents()).map(Number);
-    expect(counts.reduce((a, b) => a + b, 0)).toBe(200);
-    await session.page.getByLabel('Pick a font…').fill('zzzz');
-    expect(await session.page.locator('[data-picker-empty]').textContent()).toBe('No fonts match "zzzz".');
   });
 
   it('with a preview font and no selection: banner, disabled overlay toggles, no controls', async () => {

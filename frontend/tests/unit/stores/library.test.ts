@@ -77,7 +77,7 @@ describe('library store loads and scans', () => {
     expect(store.stats.fonts).toBe(2);
   });
 
-  it('a scan follows progress events and keeps lastScanFailed until the next scan', async () => {
+  it('a scan follows progress events and keeps lastScanFailed and lastScanMissing until the next scan', async () => {
     const scanReply = deferred<unknown>();
     bridge = installUnitBridge({ scan_library: () => scanReply.promise, list_fonts: catalog, list_families: [] });
     const store = new LibraryStore();
@@ -87,15 +87,16 @@ describe('library store loads and scans', () => {
     await new Promise((r) => setTimeout(r, 0));
     bridge.emit('scan://progress', { scanned: 3, added: 0, updated: 0, total: 7, currentPath: '/f/a.ttf' });
     expect(store.scanProgress).toEqual({ scanned: 3, total: 7 });
-    scanReply.resolve({ total: 7, added: 5, updated: 0, failed: 2 });
+    scanReply.resolve({ total: 7, added: 5, updated: 0, failed: 2, missingSources: ['/media/usb/Fonts'] });
     await scan;
     expect([store.status, store.lastScanFailed, store.scanProgress, store.allFonts.length]).toEqual(['ready', 2, null, 3]);
+    expect(store.lastScanMissing).toEqual(['/media/usb/Fonts']);
 
     bridge.replies.set('scan_library', () => {
       throw 'database error: disk full';
     });
     await store.scan();
-    expect([store.status, store.error, store.lastScanFailed]).toEqual(['error', 'database error: disk full', 2]);
+    expect([store.status, store.error, store.lastScanFailed, store.lastScanMissing]).toEqual(['error', 'database error: disk full', 2, ['/media/usb/Fonts']]);
     bridge.emit('scan://progress', { scanned: 1, added: 0, updated: 0, total: 1, currentPath: '' });
     expect(store.scanProgress).toBeNull();
   });

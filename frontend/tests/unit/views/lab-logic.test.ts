@@ -3,16 +3,19 @@ import {
   calligraphyFileName,
   codepointLabel,
   glyphTooltip,
-  labPickerGroups,
   nibSpec,
   radians,
-  stripWidths,
+  layoutRun,
+  labBlocks,
+  mappedBetween,
+  mapsCodepoint,
+  blockScript,
   substitutionCell,
   suggestsUppercase,
   sweepValue,
   variationPairs
 } from '$lib/views/lab/lab-logic';
-import { makeFontRecord, makeFontRecords } from '../../support/records';
+import { makeFontRecord } from '../../support/records';
 
 describe('nib', () => {
   it.each([
@@ -44,13 +47,63 @@ describe('shaping cells', () => {
   });
 
   it.each([
-    // advances → minimum widths in per cent
-    [[500, 250, 0], [100, 50, 4]],
-    [[0, 0, 0], [4, 4, 4]],
-    [[1000, 30], [100, 4]],
-    [[], []]
-  ])('strip %j', (advances, widths) => {
-    expect(stripWidths(advances.map((xAdvance) => ({ xAdvance })))).toEqual(widths);
+    // glyphs as gid:xAdvance:yAdvance:xOffset:yOffset → placed as gid@x,y, pen travel
+    ['1:500:0:0:0 2:250:0:0:0', '1@0,0 2@500,0', 750],
+    // A mark with no advance sits where its offsets put it over the base before it.
+    ['10:600:0:0:0 20:0:0:-320:540 11:400:0:0:0', '10@0,0 20@280,540 11@600,0', 1000],
+    // Vertical advances move the pen down the run (as top-to-bottom text does).
+    ['3:0:-1000:0:0 4:0:-1000:0:0', '3@0,0 4@0,-1000', 0],
+    ['', '', 0]
+  ])('layout %s', (glyphs, placed, advance) => {
+    const run = glyphs ? glyphs.split(' ').map((g) => g.split(':').map(Number)).map(([gid, xAdvance, yAdvance, xOffset, yOffset]) => ({ gid, xAdvance, yAdvance, xOffset, yOffset })) : [];
+    const layout = layoutRun(run);
+    expect(layout.glyphs.map((g) => `${g.gid}@${g.x},${g.y}`).join(' ')).toBe(placed);
+    expect(layout.advance).toBe(advance);
+  });
+});
+
+describe('Unicode blocks of a font', () => {
+  const ranges: [number, number][] = [[0x20, 0x7e], [0xa0, 0xff], [0x600, 0x6ff], [0x750, 0x77f], [0x2013, 0x2014], [0xfb50, 0xfbb1]];
+  const block = (index: number, name: string, start: number, end: number) => ({ index, name, start, end });
+  const blocks = [
+    block(0, 'Basic Latin', 0, 0x7f),
+    block(1, 'Latin-1 Supplement', 0x80, 0xff),
+    block(2, 'Arabic', 0x600, 0x6ff),
+    block(3, 'Arabic Supplement', 0x750, 0x77f),
+    block(4, 'General Punctuation', 0x2000, 0x206f),
+    block(5, 'Arabic Presentation Forms-A', 0xfb50, 0xfdff),
+    block(6, 'Letterlike Symbols', 0x2100, 0x214f)
+  ];
+
+  it.each([
+    [0x41, true], [0x7f, false], [0x1f, false], [0x600, true], [0x6ff, true], [0x700, false], [0x2013, true], [0x2100, false], [0x10ffff, false]
+  ])('maps U+%s: %s', (cp, mapped) => expect(mapsCodepoint(ranges, cp)).toBe(mapped));
+
+  it.each([
+    [0, 0x7f, 95], [0x600, 0x6ff, 256], [0xfb50, 0xfdff, 98], [0x2000, 0x206f, 2], [0x2100, 0x214f, 0]
+  ])('counts mapped code points in %s–%s', (first, last, n) => expect(mappedBetween(ranges, first, last)).toBe(n));
+
+  it.each([
+    ['Basic Latin', 'Latin'], ['Latin-1 Supplement', 'Latin'], ['Latin Extended Additional', 'Latin'], ['Arabic Presentation Forms-B', 'Arabic'],
+    ['Greek and Coptic', 'Greek'], ['CJK Unified Ideographs', 'CJK'], ['Hiragana', 'CJK'], ['Hangul Syllables', 'Hangul'],
+    ['General Punctuation', null], ['Combining Diacritical Marks', null], ['Letterlike Symbols', null]
+  ])('%s belongs to %s', (name, script) => expect(blockScript(name)).toBe(script));
+
+  it('lists only covered blocks, the main script first, then other scripts, then the common blocks', () => {
+    const covered = ['Basic Latin', 'Latin-1 Supplement', 'Arabic', 'Arabic Supplement', 'General Punctuation', 'Arabic Presentation Forms-A'];
+    const listed = labBlocks(covered, blocks, ranges);
+    expect(listed.map((b) => `${b.name}:${b.mapped}/${b.size}`)).toEqual([
+      'Arabic:256/256',
+      'Arabic Supplement:48/48',
+      'Arabic Presentation Forms-A:98/688',
+      'Basic Latin:95/128',
+      'Latin-1 Supplement:96/128',
+      'General Punctuation:2/112'
+    ]);
+    // With more Latin than Arabic mapped, Latin leads.
+    const latinFirst = labBlocks(['Basic Latin', 'Latin-1 Supplement', 'Arabic Supplement'], blocks, ranges);
+    expect(latinFirst.map((b) => b.name)).toEqual(['Basic Latin', 'Latin-1 Supplement', 'Arabic Supplement']);
+    expect(labBlocks([], blocks, ranges)).toEqual([]);
   });
 });
 
@@ -94,38 +147,6 @@ describe('axis sweep', () => {
   it('renders a static font without variations', () => {
     expect(variationPairs(makeFontRecord({ isVariable: false }), { wght: 700 })).toEqual([]);
     expect(variationPairs(makeFontRecord({ isVariable: true }), { wght: 700, wdth: 90 })).toEqual([['wght', 700], ['wdth', 90]]);
-  });
-});
-
-describe('picker', () => {
-  const font = (familyName: string, subfamilyName: string, fullName = `${familyName} ${subfamilyName}`.trim()) =>
-    makeFontRecord({ id: fullName, familyName, subfamilyName, fullName });
-
-  it('groups by trimmed family in order of first appearance; blank families are "Uncategorized"', () => {
-    const fonts = [font('Inter', 'Regular'), font(' ', '', 'Mystery'), font('Lora', 'Bold'), font('Inter ', 'Bold', 'Inter Bold'), font('', 'Italic', 'Nameless Italic')];
-    const groups = labPickerGroups(fonts, '');
-    expect(groups.map((g) => [g.family, g.fonts.map((f) => f.fullName)])).toEqual([
-      ['Inter', ['Inter Regular', 'Inter Bold']],
-      ['Uncategorized', ['Mystery', 'Nameless Italic']],
-      ['Lora', ['Lora Bold']]
-    ]);
-  });
-
-  it('matches the full name without regard to case', () => {
-    const fonts = [font('Inter', 'Regular'), font('Lora', 'Bold'), font('Inter', 'Bold')];
-    expect(labPickerGroups(fonts, 'BOLD').flatMap((g) => g.fonts.map((f) => f.fullName))).toEqual(['Lora Bold', 'Inter Bold']);
-    expect(labPickerGroups(fonts, 'nothing')).toEqual([]);
-  });
-
-  it('keeps the first 200 matches in list order, and the groups count only those', () => {
-    const fonts = makeFontRecords(2000);
-    const groups = labPickerGroups(fonts, '');
-    const listed = groups.flatMap((g) => g.fonts);
-    expect(listed.length).toBe(200);
-    expect(new Set(listed.map((f) => f.id))).toEqual(new Set(fonts.slice(0, 200).map((f) => f.id)));
-    expect(groups.reduce((n, g) => n + g.fonts.length, 0)).toBe(200);
-    const bold = fonts.filter((f) => f.fullName.toLowerCase().includes('bold'));
-    expect(new Set(labPickerGroups(fonts, 'bold').flatMap((g) => g.fonts.map((f) => f.id)))).toEqual(new Set(bold.slice(0, 200).map((f) => f.id)));
   });
 });
 

@@ -1,14 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { pickerGroups } from '$lib/views/studio/picker';
 import {
   DEFAULT_CANVAS,
   DEFAULT_OVERLAYS,
-  axisStep,
   canvasColors,
   cssBlock,
   easeInOutQuad,
-  featureText,
-  instanceActive,
   instancePreset,
   invertCanvas,
   isDarkColor,
@@ -18,10 +14,9 @@ import {
   readability,
   recordingType,
   sweepAxis,
-  typeNotes,
-  variationText
+  typeNotes
 } from '$lib/views/studio/studio-logic';
-import { makeFontRecord, makeFontRecords } from '../../support/records';
+import { makeFontRecord } from '../../support/records';
 
 const axis = (tag: string, minValue: number, maxValue: number, defaultValue = minValue) => ({ tag, minValue, maxValue, defaultValue, name: '' });
 
@@ -98,23 +93,7 @@ describe('stored layout choices', () => {
   });
 });
 
-describe('type settings', () => {
-  it.each([
-    [0, 1, 0.01], [-1, 1, 0.01], [0, 20, 0.1], [-10, 0, 0.1], [100, 900, 1], [8, 144, 1]
-  ])('axis %d–%d steps by %d', (min, max, step) => expect(axisStep(min, max)).toBe(step));
-
-  it('writes variation and feature texts', () => {
-    expect(variationText({ wght: 650, wdth: 87.5 })).toBe("'wght' 650, 'wdth' 87.5");
-    expect(variationText({})).toBe('');
-    expect(featureText({ liga: true, kern: false, smcp: true })).toBe('"liga", "smcp"');
-  });
-
-  it('a named instance is active within 0.5 on every coordinate; unset axes count as 0', () => {
-    expect(instanceActive([['wght', 700]], { wght: 700.4 })).toBe(true);
-    expect(instanceActive([['wght', 700], ['wdth', 100]], { wght: 700 })).toBe(false);
-    expect(instanceActive([['wght', 0.3]], {})).toBe(true);
-  });
-
+describe('palettes', () => {
   it('labels palettes by their type bits', () => {
     expect(paletteLabel({ index: 0, type: 1, colors: [] })).toBe('Palette 1 · light');
     expect(paletteLabel({ index: 1, type: 2, colors: [] })).toBe('Palette 2 · dark');
@@ -168,32 +147,5 @@ describe('exports', () => {
     expect(recordingType(() => true)).toBe('video/webm;codecs=vp9');
     expect(recordingType((t) => t === 'video/mp4')).toBe('video/mp4');
     expect(recordingType(() => false)).toBeNull();
-  });
-});
-
-describe('picker', () => {
-  it('keeps the first 200 matches in catalogue order, grouped by family in order of first appearance', () => {
-    const fonts = makeFontRecords(600);
-    const hay = fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase());
-    const groups = pickerGroups(fonts, hay, 'all', '');
-    expect(groups.flatMap((g) => g.fonts)).toEqual(fonts.slice(0, 200));
-    expect(groups.map((g) => g.family)).toEqual([...new Set(fonts.slice(0, 200).map((f) => f.familyName))]);
-    const serif = pickerGroups(fonts, hay, 'serif', ' BOLD ').flatMap((g) => g.fonts);
-    expect(serif).toEqual(fonts.filter((f) => f.category === 'serif' && f.fullName.toLowerCase().includes('bold')).slice(0, 200));
-  });
-
-  it('files a blank or missing family under "Uncategorized" and trims the others', () => {
-    const [a, b, c, d] = makeFontRecords(4);
-    const fonts = [
-      { ...a, familyName: '' },
-      { ...b, familyName: '  Lora ' },
-      { ...c, familyName: undefined as unknown as string },
-      { ...d, familyName: 'Lora' }
-    ];
-    const groups = pickerGroups(fonts, fonts.map(() => ''), 'all', '');
-    expect(groups.map((g) => [g.family, g.fonts.length])).toEqual([
-      ['Uncategorized', 2],
-      ['Lora', 2]
-    ]);
   });
 });

@@ -73,7 +73,8 @@ export const libraryCommands: CommandTable = {
     const families = await s.catalogue.reload();
     const n = (await records(s)).length;
     s.emit('scan://progress', { scanned: n, added: n, updated: 0, total: n, currentPath: `${families.length} families` });
-    return { total: n, added: n, updated: 0, failed: 0 };
+    // Fonts here come from the online catalogue: there are no source folders to miss.
+    return { total: n, added: n, updated: 0, failed: 0, missingSources: [] };
   },
   list_collection_fonts: async (s, a) => {
     const { byId } = await s.catalogue.records();

@@ -1,4 +1,5 @@
 // What the command tables of the in-browser back end share for the life of the page.
+import { base64ToBytes } from '../base64';
 import type { ChooserEntry, OpenOptions } from '../platform';
 import type { Fetcher, WebCatalogue } from './catalogue-index';
 import type { FontMeasurer } from './measure';
@@ -28,8 +29,11 @@ export function fileNameOf(path: string, fallback: string): string {
   return path.split(/[/\\]/).pop() || fallback;
 }
 
+// File contents as the native side takes them: base64 text, or the older list of byte values.
 export const bytesOf = (value: unknown): Uint8Array<ArrayBuffer> =>
-  Uint8Array.from(Array.isArray(value) ? value.filter((v): v is number => typeof v === 'number') : []);
+  typeof value === 'string'
+    ? base64ToBytes(value)
+    : Uint8Array.from(Array.isArray(value) ? value.filter((v): v is number => typeof v === 'number') : []);
 
 // Counts and positions from the views: whole and not negative, absent when not a number.
 export function count(value: unknown): number | undefined {

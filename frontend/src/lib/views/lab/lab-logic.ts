@@ -1,14 +1,8 @@
-// The Lab's rules kept apart from its components: the picker's groups, code point texts, the
-// fixed sample ranges and scripts, axis and feature CSS, the sweep, nibs and shaping cells.
-import type { FontRecord, NibSpec, ShapedGlyph } from '$lib/client/types';
+// The Lab's rules kept apart from its components: code point texts, the Unicode blocks and
+// scripts, axis and feature CSS, the sweep, nibs and shaping cells.
+import type { FontRecord, NibSpec, ShapedGlyph, UnicodeBlock } from '$lib/client/types';
 
-export const LAB_FONT_LIMIT = 2000;
-export const PICKER_MATCH_LIMIT = 200;
 export const PICKER_COLLAPSED_KEY = 'zelk.lab.pickerCollapsed';
-export const UNCATEGORIZED = 'Uncategorized';
-// The group a face is listed under in a font picker: a blank family still needs a readable one.
-export const pickerFamily = (f: { familyName?: string }) => (f.familyName ?? '').trim() || UNCATEGORIZED;
-
 export const LAB_TABS = ['glyphs', 'axes', 'coverage', 'shaping', 'calligraphy'] as const;
 export type LabTab = (typeof LAB_TABS)[number];
 export type GlyphMode = 'unicode' | 'table';
@@ -17,29 +11,6 @@ export const GLYPH_RASTERISER = 'FreeType';
 export const TABLE_FIRST_ROWS = 120;
 export const TABLE_MORE_ROWS = 200;
 export const GLYPH_IMAGE_PX = 48;
-
-export interface PickerGroup {
-  family: string;
-  fonts: FontRecord[];
-}
-
-// The first 200 fonts whose full name holds the query, grouped by trimmed family in order of
-// first appearance.
-export function labPickerGroups(fonts: readonly FontRecord[], query: string): PickerGroup[] {
-  const q = query.toLowerCase();
-  const groups = new Map<string, FontRecord[]>();
-  let matched = 0;
-  for (const f of fonts) {
-    if (matched === PICKER_MATCH_LIMIT) break;
-    if (q && !(f.fullName ?? '').toLowerCase().includes(q)) continue;
-    matched++;
-    const family = pickerFamily(f);
-    const list = groups.get(family);
-    if (list) list.push(f);
-    else groups.set(family, [f]);
-  }
-  return [...groups].map(([family, list]) => ({ family, fonts: list }));
-}
 
 export const hex = (codepoint: number) => codepoint.toString(16).toUpperCase();
 export const codepointLabel = (codepoint: number) => `U+${hex(codepoint).padStart(4, '0')}`;
@@ -51,21 +22,74 @@ export function glyphTooltip(row: { gid: number; name?: string; codepoint?: numb
   return text;
 }
 
-export interface SampleRange {
+// Code points a font maps, as sorted [first, last] ranges.
+export type CodepointRanges = readonly (readonly [number, number])[];
+
+export function mapsCodepoint(ranges: CodepointRanges, cp: number): boolean {
+  let lo = 0;
+  let hi = ranges.length - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    const [first, last] = ranges[mid];
+    if (cp < first) hi = mid - 1;
+    else if (cp > last) lo = mid + 1;
+    else return true;
+  }
+  return false;
+}
+
+export function mappedBetween(ranges: CodepointRanges, first: number, last: number): number {
+  let n = 0;
+  for (const [a, b] of ranges) {
+    if (b < first) continue;
+    if (a > last) break;
+    n += Math.min(b, last) - Math.max(a, first) + 1;
+  }
+  return n;
+}
+
+const SCRIPT_WORDS = [
+  'Latin', 'Greek', 'Cyrillic', 'Armenian', 'Hebrew', 'Arabic', 'Syriac', 'Thaana', 'Devanagari', 'Bengali', 'Gurmukhi',
+  'Gujarati', 'Oriya', 'Tamil', 'Telugu', 'Kannada', 'Malayalam', 'Sinhala', 'Thai', 'Lao', 'Tibetan', 'Myanmar',
+  'Georgian', 'Hangul', 'Ethiopic', 'Cherokee', 'Khmer', 'Mongolian'
+];
+const CJK_BLOCK = /\b(CJK|Hiragana|Katakana|Bopomofo|Kangxi|Ideographic|Kanbun)\b/;
+
+// The script a block's letters belong to; null for punctuation, symbols and marks any script uses.
+export function blockScript(name: string): string | null {
+  if (CJK_BLOCK.test(name)) return 'CJK';
+  return SCRIPT_WORDS.find((w) => new RegExp(`\\b${w}\\b`).test(name)) ?? null;
+}
+
+export interface LabBlock {
   name: string;
   first: number;
   last: number;
+  size: number;
+  mapped: number;
+  script: string | null;
 }
 
-export const SAMPLE_RANGES: readonly SampleRange[] = [
-  { name: 'Basic Latin', first: 0x21, last: 0x7e },
-  { name: 'Latin Supplement', first: 0xa0, last: 0xff },
-  { name: 'General Punctuation', first: 0x2010, last: 0x2027 },
-  { name: 'Currency', first: 0x20a0, last: 0x20bf },
-  { name: 'Letterlike Symbols', first: 0x2100, last: 0x214f }
-];
+// The blocks the catalog found the font covering. The script with the most mapped code points
+// is the font's own and comes first, then the other scripts by their weight, then the blocks
+// of no one script, each group in code point order.
+export function labBlocks(covered: readonly string[], blocks: readonly UnicodeBlock[], ranges: CodepointRanges): LabBlock[] {
+  const names = new Set(covered);
+  const list = blocks
+    .filter((b) => names.has(b.name))
+    .map((b) => ({ name: b.name, first: b.start, last: b.end, size: b.end - b.start + 1, mapped: mappedBetween(ranges, b.start, b.end), script: blockScript(b.name) }))
+    .sort((x, y) => x.first - y.first);
+  const weight = new Map<string, number>();
+  for (const b of list) if (b.script) weight.set(b.script, (weight.get(b.script) ?? 0) + b.mapped);
+  const rank = (b: LabBlock) => (b.script === null ? -1 : weight.get(b.script)!);
+  return list.sort((x, y) => rank(y) - rank(x) || (x.script ?? '').localeCompare(y.script ?? '') || x.first - y.first);
+}
 
-export const rangeCodepoints = (r: SampleRange) => Array.from({ length: r.last - r.first + 1 }, (_, i) => r.first + i);
+// A block shows this many cells at first; a CJK block holds twenty thousand.
+export const BLOCK_FIRST_CELLS = 256;
+export const BLOCK_MORE_CELLS = 1024;
+
+export const blockCodepoints = (b: LabBlock, count: number) => Array.from({ length: Math.min(count, b.size) }, (_, i) => b.first + i);
 
 export const SCRIPTS = [
   { id: 'latin', label: 'Latin', sample: 'Aa' },
@@ -124,10 +148,42 @@ export function substitutionCell(glyph: Pick<ShapedGlyph, 'gid' | 'naiveGid'>): 
   return { kind: 'substituted', text: `${glyph.naiveGid}→${glyph.gid}` };
 }
 
-// Each glyph's minimum share of the strip, in per cent of the widest advance of its run.
-export function stripWidths(glyphs: readonly Pick<ShapedGlyph, 'xAdvance'>[]): number[] {
-  const widest = Math.max(1, ...glyphs.map((g) => g.xAdvance));
-  return glyphs.map((g) => Math.max(4, (g.xAdvance / widest) * 100));
+export interface PlacedGlyph {
+  gid: number;
+  x: number;
+  y: number;
+}
+
+export interface RunLayout {
+  glyphs: PlacedGlyph[];
+  // The pen's travel: where a following run would start.
+  advance: number;
+}
+
+// Each glyph where the shaper puts it, in design units with y up: the pen position so far plus
+// the glyph's own offsets. The shaper's order is already visual, right-to-left runs included.
+export function layoutRun(glyphs: readonly Pick<ShapedGlyph, 'gid' | 'xAdvance' | 'yAdvance' | 'xOffset' | 'yOffset'>[]): RunLayout {
+  let penX = 0;
+  let penY = 0;
+  const placed = glyphs.map((g) => {
+    const at = { gid: g.gid, x: penX + g.xOffset, y: penY + g.yOffset };
+    penX += g.xAdvance;
+    penY += g.yAdvance;
+    return at;
+  });
+  return { glyphs: placed, advance: penX };
+}
+
+// The strip's window onto a run, in design units with y up: the pen's whole travel, the
+// font's ascender and descender, and room around for marks that reach past them.
+export function stripBox(layout: RunLayout, upem: number, ascenderEm: number | null, descenderEm: number | null) {
+  const pad = upem * 0.15;
+  const xs = layout.glyphs.map((g) => g.x);
+  const left = Math.min(0, layout.advance, ...xs) - pad;
+  const right = Math.max(0, layout.advance, ...xs) + pad;
+  const top = (ascenderEm ?? 0.9) * upem + pad * 2;
+  const bottom = (descenderEm ?? -0.25) * upem - pad * 2;
+  return { left, right, top, bottom, width: right - left, height: top - bottom };
 }
 
 export const enabledFeatures = (values: Record<string, number>): [string, number][] =>

@@ -1,33 +1,38 @@
-// The Lab's state while the view is shown: its font list, the picked font and what is being
+// The Lab's state while the view is shown: the picked font and what is being
 // inspected of it, the glyph table with its lazily drawn images, and the axis animation.
 import { SvelteMap } from 'svelte/reactivity';
-import { fontGlyphTable, listFonts, renderGlyph } from '$lib/client/commands';
+import { fontCharMap, fontGlyphTable, fontUnicodeCoverage, renderGlyph } from '$lib/client/commands';
+import { errorText } from '$lib/client/errors';
+import { listUnicodeBlocks } from '$lib/client/organisation';
 import { ensurePreviewFace } from '$lib/client/preview-faces';
 import { RequestCounter } from '$lib/client/request-counter';
 import type { FontRecord, GlyphRow, NamedInstance } from '$lib/client/types';
 import { readFlag, writeFlag } from '$lib/shell/local-flags';
-import { defaultVariations } from '../studio/studio-logic';
+import { defaultVariations } from '../fonts/font-logic';
 import { withoutWhite } from '../glyph-ink';
 import {
   GLYPH_IMAGE_PX,
-  LAB_FONT_LIMIT,
+  labBlocks,
   PICKER_COLLAPSED_KEY,
   TABLE_FIRST_ROWS,
   TABLE_MORE_ROWS,
   sweepValue,
   variationPairs,
   type AxisValues,
+  type CodepointRanges,
+  type LabBlock,
   type GlyphMode,
   type LabTab
 } from './lab-logic';
 
 export class LabState {
-  fonts = $state.raw<FontRecord[]>([]);
-  query = $state('');
   picked = $state.raw<FontRecord | null>(null);
   tab = $state<LabTab>('glyphs');
   glyphMode = $state<GlyphMode>('unicode');
   selectedCodepoint = $state<number | null>(null);
+  // What the Unicode grid shows of the picked font: its blocks and the code points it maps.
+  coverage = $state.raw<{ fontId: string; blocks: LabBlock[]; ranges: CodepointRanges } | null>(null);
+  coverageError = $state<string | null>(null);
   rows = $state.raw<GlyphRow[]>([]);
   visibleRows = $state(TABLE_FIRST_ROWS);
   readonly images = new SvelteMap<number, string>();
@@ -39,23 +44,13 @@ export class LabState {
 
   readonly face = $derived(this.picked ? ensurePreviewFace(this.picked.id, this.picked.path, this.picked.familyName) : '');
 
-  readonly #fontLoads = new RequestCounter();
   readonly #tableLoads = new RequestCounter();
+  readonly #coverageLoads = new RequestCounter();
   // Gids asked for since the table was loaded, and which load that was.
   #requested = new Set<number>();
   #tableGids = new Set<number>();
   #tableLoad = 0;
   #frame: number | null = null;
-
-  async loadFonts() {
-    const newest = this.#fontLoads.start();
-    try {
-      const fonts = await listFonts({ limit: LAB_FONT_LIMIT });
-      if (newest()) this.fonts = fonts;
-    } catch {
-      // The list stays as it was.
-    }
-  }
 
   setPickerCollapsed(collapsed: boolean) {
     this.pickerCollapsed = collapsed;
@@ -69,12 +64,28 @@ export class LabState {
     this.features = {};
     this.selectedCodepoint = null;
     if (this.glyphMode === 'table') void this.loadTable();
+    else void this.loadCoverage();
   };
 
   setGlyphMode(mode: GlyphMode) {
     if (mode === this.glyphMode) return;
     this.glyphMode = mode;
     if (mode === 'table' && this.picked) void this.loadTable();
+    if (mode === 'unicode' && this.picked && this.coverage?.fontId !== this.picked.id) void this.loadCoverage();
+  }
+
+  async loadCoverage() {
+    const font = this.picked;
+    if (!font) return;
+    const newest = this.#coverageLoads.start();
+    this.coverage = null;
+    this.coverageError = null;
+    try {
+      const [covered, blocks, ranges] = await Promise.all([fontUnicodeCoverage(font.id), listUnicodeBlocks(), fontCharMap(font.id)]);
+      if (newest()) this.coverage = { fontId: font.id, blocks: labBlocks(covered, blocks, ranges), ranges };
+    } catch (err) {
+      if (newest()) this.coverageError = errorText(err);
+    }
   }
 
   async loadTable() {

@@ -115,7 +115,7 @@ export async function copyPostscriptNames(ids: string[]) {
 export async function reveal(font: FontRecord) {
   try {
     await revealInExplorer(font.path);
-    toast('Revealed in Explorer');
+    toast('Shown in the file manager');
   } catch {
     // The system said no; nothing to show.
   }

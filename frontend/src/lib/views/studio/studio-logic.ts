@@ -66,18 +66,6 @@ export const CANVAS_PRESETS = [
   { id: 'ink', label: 'Ink', bg: '#1c1c28', text: '#e8e8f0' }
 ] as const;
 
-export const SHAPING_FEATURE_CHIPS = [
-  { tag: 'liga', label: 'Ligatures' },
-  { tag: 'clig', label: 'Contextual lig.' },
-  { tag: 'dlig', label: 'Discretionary' },
-  { tag: 'calt', label: 'Contextual alt.' },
-  { tag: 'smcp', label: 'Small caps' },
-  { tag: 'onum', label: 'Old-style fig.' },
-  { tag: 'swsh', label: 'Swashes' },
-  { tag: 'ss01', label: 'Set 1' },
-  { tag: 'ss02', label: 'Set 2' }
-] as const;
-export const DEFAULT_CHIP_STATES: Record<string, number> = { liga: 1, clig: 1, calt: 1 };
 
 export const KERNING_PAIRS = ['AVA', 'AV', 'To', 'Wo', 'Ta', 'We', 'LY', 'Tr', 'Ye', 'Ve', 'AT', 'VA'];
 
@@ -154,37 +142,6 @@ export function swatchColor(which: 'bg' | 'text', canvas: Canvas): string {
   if (which === 'bg') return canvas.bg === 'custom' ? canvas.bgCustom : canvas.bg === 'auto' ? '#ffffff' : presetOf(canvas.bg).bg;
   return canvas.text === 'custom' ? canvas.textCustom : canvas.text === 'auto' ? '#111114' : presetOf(canvas.text).text;
 }
-
-// ---- type settings ---------------------------------------------------------------------------
-
-export function axisStep(min: number, max: number): number {
-  const span = Math.abs(max - min);
-  return span <= 2 ? 0.01 : span <= 20 ? 0.1 : 1;
-}
-
-export const variationText = (variations: Record<string, number>) =>
-  Object.entries(variations)
-    .map(([tag, value]) => `'${tag}' ${value}`)
-    .join(', ');
-
-export const featureText = (features: Record<string, boolean>) =>
-  Object.entries(features)
-    .filter(([, on]) => on)
-    .map(([tag]) => `"${tag}"`)
-    .join(', ');
-
-export const defaultVariations = (font: FontRecord) =>
-  Object.fromEntries((font.isVariable ? font.axes : []).map((a) => [a.tag, a.defaultValue]));
-
-export function instanceActive(coordinates: [string, number | null][], variations: Record<string, number>): boolean {
-  return coordinates.every(([tag, value]) => Math.abs((variations[tag] ?? 0) - (value ?? 0)) < 0.5);
-}
-
-export const instanceSettings = (coordinates: [string, number | null][]) =>
-  coordinates.map(([tag, value]) => `'${tag}' ${value ?? 0}`).join(', ');
-
-export const instanceTitle = (coordinates: [string, number | null][]) =>
-  coordinates.map(([tag, value]) => `${tag}=${value ?? 0}`).join(', ');
 
 // ---- metric heuristics -----------------------------------------------------------------------
 

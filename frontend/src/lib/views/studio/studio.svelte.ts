@@ -7,18 +7,16 @@ import { RequestCounter } from '$lib/client/request-counter';
 import type { FontRecord } from '$lib/client/types';
 import { readFlag, writeFlag } from '$lib/shell/local-flags';
 import { uiState } from '$lib/stores/ui.svelte';
+import { defaultVariations, featureText, variationText } from '../fonts/font-logic';
 import {
   DEFAULT_CANVAS,
   DEFAULT_HERO,
   DEFAULT_OVERLAYS,
   STORAGE_KEYS,
   canvasColors,
-  defaultVariations,
-  featureText,
   parseMerged,
   parseTemplate,
   readStored,
-  variationText,
   writeStored,
   type Canvas,
   type Overlays,

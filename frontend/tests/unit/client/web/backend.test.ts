@@ -157,7 +157,7 @@ describe('catalogue', () => {
     const seen: unknown[] = [];
     const stop = await listenEvent('scan://progress', (e) => seen.push(e.payload));
     await call('library_stats');
-    expect(await call('scan_library')).toEqual({ total: 8, added: 8, updated: 0, failed: 0 });
+    expect(await call('scan_library')).toEqual({ total: 8, added: 8, updated: 0, failed: 0, missingSources: [] });
     stop();
     expect(seen).toEqual([
       { scanned: 0, added: 0, updated: 0, total: null, currentPath: 'Fetching the Fontsource catalog…' },
