@@ -12,6 +12,7 @@
 #include "db/queries.h"
 #include "db/source_store.h"
 #include "base/utf8.h"
+#include "commands/source_grants.h"
 #include "commands/sync_commands.h"
 #include "index/scan.h"
 #include "pairing/cooccur_embed.h"
@@ -74,12 +75,14 @@ void add_default_source(commands::AppState& state) {
     (void)index::index_source(*state.db, *added);
 }
 
-// Source folders reach the webview only through these grants, and grants live in memory only.
+// Source folders reach the webview only through these grants, and grants live in memory only;
+// they follow the catalog's sources table, whichever process changed it.
 void grant_source_folders(commands::AppState& state) {
-    auto guard = state.db->conn();
-    auto sources = db::list_sources(*guard);
-    if (!sources.ok()) return;
-    for (const auto& source : sources.value()) state.app.asset_scope->allow_directory(source.path, source.recursive);
+    commands::refresh_source_grants(*state.db, *state.app.asset_scope);
+    state.app.asset_scope->follow_sources([db = std::weak_ptr<db::Db>(state.db)] {
+        auto catalog = db.lock();
+        return catalog ? commands::catalog_source_grants(*catalog) : std::nullopt;
+    });
 }
 
 // Sync failing to start never stops start-up; a watcher already registered is kept.

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "index/font_files.h"
 #include "index/scan.h"
+#include "commands/source_grants.h"
 
 namespace zelk::commands {
 namespace {
@@ -37,6 +38,11 @@ Result<Json> list_sources(CommandContext& c) {
         return db::list_sources(*guard);
     }();
     if (!sources.ok()) return sources.take_error();
+    if (auto& scope = c.app().asset_scope) {
+        std::vector<platform::AssetScope::Grant> grants;
+        for (const auto& s : sources.value()) grants.push_back({s.path, s.recursive, false});
+        scope->set_sources(grants);
+    }
     Json out = Json::array();
     for (const auto& s : sources.value()) {
         Json item = db::to_json(s);
@@ -69,14 +75,17 @@ Result<Json> add_source(CommandContext& c) {
         }
         return indexed.error();
     }
-    if (auto& scope = c.app().asset_scope) scope->allow_directory(path, recursive);
+    if (auto& scope = c.app().asset_scope) refresh_source_grants(db, *scope);
     return Json(id);
 }
 
 Result<Json> remove_source(CommandContext& c) {
     auto id = c.arg<std::int64_t>("id");
-    auto guard = c.db().conn();
-    ZELK_CHECK(db::delete_source(*guard, id));
+    {
+        auto guard = c.db().conn();
+        ZELK_CHECK(db::delete_source(*guard, id));
+    }
+    if (auto& scope = c.app().asset_scope) refresh_source_grants(c.db(), *scope);
     return Json(nullptr);
 }
 
@@ -94,8 +103,11 @@ Result<Json> vault_is_source(CommandContext& c) {
 Result<Json> add_vault_source(CommandContext& c) {
     auto& db = c.db();
     ZELK_TRY(auto dir, index::vault_dir(c.app()));
-    auto guard = db.conn();
-    ZELK_CHECK(db::insert_source(*guard, dir, true));
+    {
+        auto guard = db.conn();
+        ZELK_CHECK(db::insert_source(*guard, dir, true));
+    }
+    if (auto& scope = c.app().asset_scope) refresh_source_grants(db, *scope);
     return Json(nullptr);
 }
 

@@ -95,7 +95,7 @@ void parse_files_in_order(const std::vector<fs::path>& paths, const FaceParser& 
 }
 
 // The writer thread's loop: waits for the next files in order and hands them over in batches.
-Status write_in_order(Handover& handover, FileRecordsWriter& writer, std::uint64_t& failed_files) {
+Status write_in_order(Handover& handover, FileRecordsWriter& writer, PipelineResult& result) {
     const std::size_t total = handover.records.size();
     std::size_t ready = 0;  // files [written, ready) are parsed
     bool writing = false;
@@ -112,7 +112,11 @@ Status write_in_order(Handover& handover, FileRecordsWriter& writer, std::uint64
             batch.clear();
             for (std::size_t i = handover.written; i < ready; ++i) batch.push_back(std::move(handover.records[i]));
         }
-        for (const auto& records : batch) failed_files += records.empty();
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (!batch[i].empty()) continue;
+            ++result.failed_files;
+            if (!result.first_failed) result.first_failed = handover.written + i;
+        }
         writing = true;
         Status status = writer.write(batch);
         batch.clear();  // the records are gone before the parse threads get room for more
@@ -136,7 +140,7 @@ PipelineResult parse_and_write(const std::vector<fs::path>& paths, const FacePar
     std::exception_ptr writer_panic;
     std::thread writer_thread([&] {
         try {
-            Status status = write_in_order(handover, writer, result.failed_files);
+            Status status = write_in_order(handover, writer, result);
             Status finished = writer.finish(status.ok());
             result.written = status.ok() ? std::move(finished) : std::move(status);
         } catch (...) {

@@ -3,6 +3,7 @@
 // thread takes the finished files' records, in that same order, in batches.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,6 +33,7 @@ public:
 struct PipelineResult {
     Status written = base::ok_status();  // the first failure of `write`, else that of `finish`
     std::uint64_t failed_files = 0;  // files that gave no record
+    std::optional<std::size_t> first_failed;  // position in the paths of the first of them
 };
 
 // Parses every path as parse_files does (same logging, same read budget), handing the results

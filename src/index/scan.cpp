@@ -90,6 +90,7 @@ private:
 struct Written {
     std::uint64_t faces = 0;
     std::uint64_t failed_files = 0;  // files that gave no record or one that could not be stored
+    std::string first_failed;        // the first file that gave no record
 };
 
 Result<Written> parse_and_store(db::Db& db, const std::vector<fs::path>& files, const FaceParser& parser,
@@ -97,7 +98,8 @@ Result<Written> parse_and_store(db::Db& db, const std::vector<fs::path>& files, 
     CatalogWriter writer(db);
     auto piped = parse_and_write(files, parser, writer, before_parse);
     ZELK_CHECK(std::move(piped.written));
-    return Written{writer.faces(), piped.failed_files + writer.failed_files()};
+    std::string first_failed = piped.first_failed ? base::lossy_utf8(files[*piped.first_failed].native()) : "";
+    return Written{writer.faces(), piped.failed_files + writer.failed_files(), std::move(first_failed)};
 }
 
 }  // namespace
@@ -121,7 +123,7 @@ Result<ScanResult> scan_library(db::Db& db, const platform::AppHandle& app, cons
         emit_scan_progress(app, {n, 0, 0, total, base::lossy_utf8(path.native())});
     }));
 
-    ScanResult result{total, written.faces, 0, written.failed_files, std::move(missing)};
+    ScanResult result{total, written.faces, 0, written.failed_files, written.first_failed, std::move(missing)};
     emit_scan_progress(app, {total, result.added, 0, total, ""});
     return result;
 }

@@ -18,6 +18,7 @@ Json to_json(const ScanResult& r) {
     j["added"] = r.added;
     j["updated"] = r.updated;
     j["failed"] = r.failed;
+    j["firstFailed"] = r.first_failed.empty() ? Json(nullptr) : Json(r.first_failed);
     j["missingSources"] = r.missing_sources;
     return j;
 }

@@ -25,6 +25,8 @@ struct ScanResult {
     std::uint64_t added = 0;
     std::uint64_t updated = 0;
     std::uint64_t failed = 0;
+    // The first file that gave no record, so a message can name one.
+    std::string first_failed;
     // Source folders that could not be read (gone, unplugged, not a folder, no permission): their
     // fonts stay in the catalog as they were.
     std::vector<std::string> missing_sources;

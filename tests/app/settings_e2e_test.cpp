@@ -80,7 +80,8 @@ TEST_F(SettingsEndToEnd, RescanRemoveClearAndReplay) {
         ASSERT_EQ(wd->execute(click_later("library", "Rescan library")), true);
         const Json toast = wait_for(*wd, toast_with("Library rescanned"));
         ASSERT_TRUE(toast.is_string());
-        EXPECT_NE(toast.get<std::string>().find("+1 fonts"), std::string::npos) << toast.dump();
+        EXPECT_NE(toast.get<std::string>().find("+1 font"), std::string::npos) << toast.dump();
+        EXPECT_EQ(toast.get<std::string>().find("+1 fonts"), std::string::npos) << toast.dump();
         wd->execute("window.__ZELK__.invoke('plugin:window|close'); return null;");
     }
     EXPECT_EQ(stats()["fonts"].get<int>(), before + 1);
@@ -127,6 +128,40 @@ TEST_F(SettingsEndToEnd, RescanRemoveClearAndReplay) {
     EXPECT_EQ(wait_for(*wd, "document.querySelector('[role=\"dialog\"][aria-label=\"Welcome to ZELK\"] h2')?.textContent"),
               "Your fonts are ready");
     wd->execute("window.__ZELK__.invoke('plugin:window|close'); return null;");
+}
+
+// A folder another process registers while the window runs: after a rescan its fonts show in
+// their own face, not the interface's. Then a language choice changes the rail at once.
+TEST_F(SettingsEndToEnd, FolderAddedElsewhereShowsItsOwnFacesAndDeutschRenamesTheRail) {
+    const fs::path amiri = "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf";
+    if (!fs::exists(amiri)) GTEST_SKIP() << "fonts-hosny-amiri is not installed";
+    invoke_cli(data_dir(), "set_setting", {{"input", {{"key", "onboarding-complete"}, {"value", "true"}}}});
+    invoke_cli(data_dir(), "add_source", {{"path", (tmp_ / "windows" / "Fonts").string()}, {"recursive", true}});
+    fs::create_directories(tmp_ / "later" / "arabic");
+    fs::copy_file(amiri, tmp_ / "later" / "arabic" / "Amiri-Regular.ttf");
+
+    auto wd = start();
+    ASSERT_TRUE(wd);
+    invoke_cli(data_dir(), "add_source", {{"path", (tmp_ / "later").string()}, {"recursive", true}});
+    ASSERT_EQ(wd->execute(click_later("library", "Rescan library")), true);
+    ASSERT_TRUE(wait_for(*wd, toast_with("Library rescanned")).is_string());
+    wd->execute("document.querySelector('[data-pillar=\"viewer\"]').click(); return true;");
+    // The face the card draws with has come from the file through the asset protocol.
+    const std::string face_status =
+        "const card = [...document.querySelectorAll('[data-font-card]')].find((c) => c.textContent.includes('Amiri'));"
+        "if (!card) return null;"
+        "const family = 'zelk-' + card.dataset.fontCard.replace(/[^A-Za-z0-9_-]/g, '-');"
+        "const face = [...document.fonts].find((f) => f.family.replace(/[\"']/g, '') === family);"
+        "return face && face.status !== 'loading' && face.status !== 'unloaded' ? face.status : null;";
+    EXPECT_EQ(wait_for_script(*wd, face_status), "loaded");
+
+    wd->execute("document.querySelector('[data-pillar=\"settings\"]').click(); return true;");
+    ASSERT_NE(wait_for(*wd, "document.querySelector('select[aria-label=\"Language\"]')"), nullptr);
+    wd->execute("const s = document.querySelector('select[aria-label=\"Language\"]'); s.value = 'de';"
+                "s.dispatchEvent(new Event('change', { bubbles: true })); return true;");
+    EXPECT_EQ(wait_for(*wd, "document.querySelector('[data-pillar=\"viewer\"]').textContent.trim() === 'Bibliothek' || null"), true);
+    wd->execute("window.__ZELK__.invoke('plugin:window|close'); return null;");
+    EXPECT_EQ(invoke_cli(data_dir(), "get_setting", {{"key", "zelk-locale"}}), "de");
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <map>
 #include <optional>
 
+#include "app/command_table.h"
 #include "base/logging.h"
 #include "db/db.h"
 #include "pairing/cooccur_embed.h"
 #include "pairing/fontjoy.h"
 #include "support/files.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace zelk::app {
@@ -158,6 +160,35 @@ TEST_F(DesktopEnv, TrayStepFindsTheSharedStateAndItsFailureIsOnlyLogged) {
     base::flush_logs();
     EXPECT_NE(test::read_all(tmp / "logs" / "ZELK.log").find("tray install failed: no tray here"), std::string::npos);
     base::init_logging({.log_dir = {}, .to_stdout = false});
+}
+
+// A folder registered by another process while the window runs: its fonts are served on the
+// first request, and a rescan drops a folder another process removed.
+TEST_F(DesktopEnv, ScopeFollowsSourcesChangedByAnotherProcess) {
+    fs::create_directories(tmp / "later" / "deep");
+    fs::copy_file(fs::path(ZELK_TEST_FIXTURES) / "fonts" / "static.ttf", tmp / "later" / "deep" / "static.ttf");
+    shell::AssetTable assets;
+    auto state = make_desktop_state(shell::build_context(assets));
+    ASSERT_TRUE(setup_app(state).ok());
+    const auto font = tmp / "later" / "deep" / "static.ttf";
+    const auto& scope = *state.app.asset_scope;
+    EXPECT_FALSE(scope.is_allowed(font));
+
+    const std::string data = (tmp / "appdata" / "com.zelk.ombrix").string();
+    auto added = test::run_cli_invoke(data, "add_source",
+                                      Json{{"path", (tmp / "later").string()}, {"recursive", true}}.dump());
+    ASSERT_EQ(added.exit_code, 0) << added.err;
+    EXPECT_TRUE(scope.is_allowed(font)) << "a miss reads the catalog's sources again";
+    EXPECT_FALSE(scope.is_allowed(tmp / "home" / "secret.ttf"));
+
+    auto removed = test::run_cli_invoke(data, "remove_source", Json{{"id", Json::parse(added.out)}}.dump());
+    ASSERT_EQ(removed.exit_code, 0) << removed.err;
+    EXPECT_TRUE(scope.is_allowed(font)) << "a grant stays until the sources are read again";
+    auto dispatcher = build_dispatcher();
+    auto scanned = dispatcher.invoke("scan_library", Json::object(), state);
+    ASSERT_TRUE(scanned.ok) << scanned.error_text;
+    EXPECT_FALSE(scope.is_allowed(font));
+    EXPECT_TRUE(scope.is_allowed(tmp / "home" / ".fonts" / "a.ttf")) << "fixed grants are kept";
 }
 
 }  // namespace

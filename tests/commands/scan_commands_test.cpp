@@ -79,7 +79,11 @@ TEST_F(CliScan, MixedFolderFinishesCountsFailuresAndIdsAreFileDigests) {
 
     auto scan = run_cli_invoke(data.string(), "scan_library", "{}", env);
     ASSERT_EQ(scan.exit_code, 0) << scan.err;
-    EXPECT_EQ(scan.out, "{\"total\":6,\"added\":5,\"updated\":0,\"failed\":3,\"missingSources\":[]}\n");
+    auto reply = Json::parse(scan.out);
+    const std::string first = reply.value("firstFailed", "");
+    reply.erase("firstFailed");
+    EXPECT_EQ(reply, Json({{"total", 6}, {"added", 5}, {"updated", 0}, {"failed", 3}, {"missingSources", Json::array()}}));
+    EXPECT_TRUE(first.starts_with(fonts.string() + "/")) << "one of the unreadable files is named: " << first;
 
     auto events = lines_starting(scan.err, "event scan://progress ");
     ASSERT_EQ(events.size(), 7u) << scan.err;

@@ -199,7 +199,16 @@ TEST_F(SourceCommands, VaultPathIsSourceAndAddVaultSource) {
     ASSERT_EQ(sources.size(), 1u);
     EXPECT_EQ(sources[0]["path"], path);
     EXPECT_EQ(sources[0]["recursive"], true);
-    EXPECT_FALSE(state.app.asset_scope->is_allowed(path.get<std::string>() + "/x.ttf"));
+    EXPECT_TRUE(state.app.asset_scope->is_allowed(path.get<std::string>() + "/x.ttf"))
+        << "the vault is a source like any other once added";
+}
+
+TEST_F(SourceCommands, RemovingASourceTakesItOutOfTheScope) {
+    auto id = ok("add_source", {{"path", fonts.string()}, {"recursive", true}});
+    state.app.asset_scope->allow_directory(dir / "fixed", false);
+    ok("remove_source", {{"id", id}});
+    EXPECT_FALSE(state.app.asset_scope->is_allowed(fonts / "static.ttf"));
+    EXPECT_TRUE(state.app.asset_scope->is_allowed(dir / "fixed" / "a.ttf"));
 }
 
 TEST_F(SourceCommands, AnyFolderNamedVaultCounts) {

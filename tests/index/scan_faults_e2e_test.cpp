@@ -233,7 +233,13 @@ TEST(ScanFaults, PeakMemoryStaysUnderTheBudgetWithHugeFiles) {
     s.ok("add_source", {{"path", fonts.string()}, {"recursive", true}});
     auto r = s.invoke("scan_library");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(Json::parse(r.out), Json({{"total", 12}, {"added", 4}, {"updated", 0}, {"failed", 10}, {"missingSources", Json::array()}}));
+    auto reply = Json::parse(r.out);
+    const std::string first = reply.value("firstFailed", "");
+    reply.erase("firstFailed");
+    EXPECT_EQ(reply, Json({{"total", 12}, {"added", 4}, {"updated", 0}, {"failed", 10}, {"missingSources", Json::array()}}));
+    EXPECT_EQ(fs::path(first).parent_path(), fonts);
+    EXPECT_TRUE(fs::path(first).filename().string().starts_with("huge") || fs::path(first).filename().string().starts_with("big"))
+        << first;
     constexpr long kCapKb = static_cast<long>((index::kScanBytesInMemory + kProcessOverhead) >> 10);
     EXPECT_LT(r.peak_rss_kb, kCapKb);
     const auto log = read_all(s.data / "logs" / "ZELK.log");

@@ -12,10 +12,11 @@ TEST(ScanProgress, KeysInOrder) {
               R"({"scanned":3,"added":0,"updated":0,"total":10,"currentPath":"/f/a.ttf"})");
     EXPECT_EQ(to_json(ScanProgress{0, 0, 0, std::nullopt, ""}).dump(),
               R"({"scanned":0,"added":0,"updated":0,"total":null,"currentPath":""})");
-    EXPECT_EQ(to_json(ScanResult{4, 5, 0, 1, {}}).dump(),
-              R"({"total":4,"added":5,"updated":0,"failed":1,"missingSources":[]})");
-    EXPECT_EQ(to_json(ScanResult{0, 0, 0, 0, {"/media/usb/Fonts", "/mnt/b"}}).dump(),
-              R"({"total":0,"added":0,"updated":0,"failed":0,"missingSources":["/media/usb/Fonts","/mnt/b"]})");
+    EXPECT_EQ(to_json(ScanResult{4, 5, 0, 0}).dump(), R"({"total":4,"added":5,"updated":0,"failed":0,"firstFailed":null,"missingSources":[]})");
+    EXPECT_EQ(to_json(ScanResult{4, 5, 0, 2, "/f/bad.ttf"}).dump(),
+              R"({"total":4,"added":5,"updated":0,"failed":2,"firstFailed":"/f/bad.ttf","missingSources":[]})");
+    EXPECT_EQ(to_json(ScanResult{0, 0, 0, 0, "", {"/media/usb/Fonts", "/mnt/b"}}).dump(),
+              R"({"total":0,"added":0,"updated":0,"failed":0,"firstFailed":null,"missingSources":["/media/usb/Fonts","/mnt/b"]})");
 }
 
 struct ThrowingSink final : platform::EventSink {

@@ -86,7 +86,7 @@ struct ScanFixture : ::testing::Test {
 TEST_F(ScanFixture, NoSourcesStillCommitsAndSendsOneFinalEvent) {
     auto result = scan_library(db(), app, fake_parser_by_file_name);
     ASSERT_TRUE(result.ok()) << result.error().display();
-    EXPECT_EQ(to_json(result.value()).dump(), R"({"total":0,"added":0,"updated":0,"failed":0,"missingSources":[]})");
+    EXPECT_EQ(to_json(result.value()).dump(), R"({"total":0,"added":0,"updated":0,"failed":0,"firstFailed":null,"missingSources":[]})");
     auto events = progress_events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].dump(), R"({"scanned":0,"added":0,"updated":0,"total":0,"currentPath":""})");
@@ -98,7 +98,8 @@ TEST_F(ScanFixture, FailedCountsFilesWithoutRecordsEvenBesideACollection) {
     add_source(fonts, true);
     auto result = scan_library(db(), app, fake_parser_by_file_name);
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(to_json(result.value()).dump(), R"({"total":2,"added":3,"updated":0,"failed":1,"missingSources":[]})");
+    EXPECT_EQ(to_json(result.value()),
+              Json({{"total", 2}, {"added", 3}, {"updated", 0}, {"failed", 1}, {"firstFailed", (fonts / "broken.ttf").string()}, {"missingSources", Json::array()}}));
     EXPECT_EQ(font_ids(), (std::vector<std::string>{"family.ttc#0", "family.ttc#1", "family.ttc#2"}));
 }
 
@@ -140,7 +141,7 @@ TEST_F(ScanFixture, OverlappingSourcesCountTwiceAndRescanReplaces) {
     add_source(fonts, true);
     add_source(fonts / "sub", false);
     auto first = scan_library(db(), app, fake_parser_by_file_name).value();
-    EXPECT_EQ(to_json(first).dump(), R"({"total":3,"added":3,"updated":0,"failed":0,"missingSources":[]})");
+    EXPECT_EQ(to_json(first).dump(), R"({"total":3,"added":3,"updated":0,"failed":0,"firstFailed":null,"missingSources":[]})");
     auto second = scan_library(db(), app, fake_parser_by_file_name).value();
     EXPECT_EQ(to_json(second).dump(), to_json(first).dump());
     EXPECT_EQ(font_ids(), (std::vector<std::string>{"inner.ttf#0", "top.ttf#0"}));

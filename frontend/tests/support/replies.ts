@@ -43,7 +43,7 @@ export function replyCases(fonts: FontRecord[]): Record<string, ReplyCase> {
     list_activation_profiles: { args: {}, reply: [] },
     find_duplicates: { args: {}, reply: [] },
     sync_status: { args: {}, reply: { enabled: false, folder: null, machineId: 'zelk-1767225600000' } },
-    scan_library: { args: {}, reply: { total: fonts.length, added: fonts.length, updated: 0, failed: 0, missingSources: [] } },
+    scan_library: { args: {}, reply: { total: fonts.length, added: fonts.length, updated: 0, failed: 0, firstFailed: null, missingSources: [] } },
     list_unicode_blocks: { args: {}, reply: [{ index: 0, name: 'Basic Latin', start: 0, end: 127 }] }
   };
 }

@@ -20,15 +20,32 @@ export interface OpenOptions {
   filters?: DialogFilter[];
 }
 
+// One chooser per request: the same request again while its chooser is open (a quick double
+// click on an export) counts as a cancel instead of stacking a second dialog on the first.
+const choosing = new Set<string>();
+
+async function oneChooser<T>(request: unknown, cancelled: T, open: () => Promise<T>): Promise<T> {
+  const key = JSON.stringify(request);
+  if (choosing.has(key)) return cancelled;
+  choosing.add(key);
+  try {
+    return await open();
+  } finally {
+    choosing.delete(key);
+  }
+}
+
 async function openFiles(options: OpenOptions = {}): Promise<ChooserEntry[]> {
   const { title, multiple = false, directory = false, filters = [] } = options;
   if (isNativeApp()) {
-    const picked = await (await plugins()).dialog.open({ title, multiple, directory, filters });
-    if (picked == null) return [];
-    return (Array.isArray(picked) ? picked : [picked]).map((path) => ({ path, file: null }));
+    return oneChooser<ChooserEntry[]>(['open', options], [], async () => {
+      const picked = await (await plugins()).dialog.open({ title, multiple, directory, filters });
+      if (picked == null) return [];
+      return (Array.isArray(picked) ? picked : [picked]).map((path) => ({ path, file: null }));
+    });
   }
   if (directory) return [];
-  return pickInPage(multiple, filters);
+  return oneChooser<ChooserEntry[]>(['page', options], [], () => pickInPage(multiple, filters));
 }
 
 function pickInPage(multiple: boolean, filters: DialogFilter[]): Promise<ChooserEntry[]> {
@@ -65,7 +82,7 @@ async function openDirectory(title?: string): Promise<string | null> {
 
 async function savePath(defaultPath: string, filters: DialogFilter[] = []): Promise<string | null> {
   if (!isNativeApp()) return defaultPath;
-  return (await plugins()).dialog.save({ defaultPath, filters });
+  return oneChooser<string | null>(['save', defaultPath, filters], null, async () => (await plugins()).dialog.save({ defaultPath, filters }));
 }
 
 function downloadBlob(fileName: string, data: BlobPart, mimeType: string): void {

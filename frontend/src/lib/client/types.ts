@@ -93,6 +93,8 @@ export interface ScanResult {
   added: number;
   updated: number;
   failed: number;
+  // The first file that gave no font, when any did not.
+  firstFailed?: string | null;
   /** Source folders the scan could not read; their fonts stay in the catalog. */
   missingSources: string[];
 }

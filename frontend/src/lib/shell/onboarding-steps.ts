@@ -42,7 +42,7 @@ const REST: OnboardingStep[] = [
   {
     icon: 'shuffle',
     title: 'Pair and discover',
-    body: 'The Pairer finds fonts that work together — with explainable scores and mood-aware contexts. The Market lets you browse 2500+ free fonts and install them with one click.'
+    body: 'The Pairer finds fonts that work together — with explainable scores and mood-aware contexts. The Market gathers free fonts from public catalogues (thousands online, a built-in selection offline) and installs them with one click.'
   }
 ];
 

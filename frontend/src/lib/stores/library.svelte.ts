@@ -37,6 +37,7 @@ export class LibraryStore {
   scanProgress = $state<{ scanned: number; total: number | null } | null>(null);
   error = $state<string | null>(null);
   lastScanFailed = $state(0);
+  lastScanFirstFailed = $state<string | null>(null);
   // Source folders the last scan could not read.
   lastScanMissing = $state.raw<string[]>([]);
   query = $state('');
@@ -179,6 +180,7 @@ export class LibraryStore {
       });
       const result = await scanLibrary();
       this.lastScanFailed = result.failed;
+      this.lastScanFirstFailed = result.firstFailed ?? null;
       this.lastScanMissing = result.missingSources;
       await this.loadCatalog();
       this.status = 'ready';

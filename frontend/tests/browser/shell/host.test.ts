@@ -99,13 +99,15 @@ describe('toasts', () => {
   });
 
   it.each([
-    [1, ' 1 file could not be parsed.'],
-    [2, ' 2 files could not be parsed.'],
-    [0, '']
-  ])('a scan with %d failed files', async (failed, tail) => {
+    [1, '/usr/share/fonts/x/Broken.ttf', ' “Broken.ttf” could not be read.'],
+    [2, '/usr/share/fonts/x/Broken.ttf', ' “Broken.ttf” and 1 other file could not be read.'],
+    [11, '/srv/fonts/Émigré Bold.otf', ' “Émigré Bold.otf” and 10 other files could not be read.'],
+    [2, null, ' 2 files could not be read.'],
+    [0, null, '']
+  ])('a scan with %d failed files, the first %s', async (failed, firstFailed, tail) => {
     const fonts = fixtureRecords();
     const families = new Set(fonts.map((f) => f.familyName)).size;
-    session = await openApp({ replies: { scan_library: { total: fonts.length, added: fonts.length, updated: 0, failed, missingSources: [] } } });
+    session = await openApp({ replies: { scan_library: { total: fonts.length, added: fonts.length, updated: 0, failed, firstFailed, missingSources: [] } } });
     await settled(session);
     const shown = await recordToasts(session);
     await session.page.getByText('Rescan library').click();

@@ -41,10 +41,19 @@ describe('collections rail', () => {
     await session.page.getByPlaceholder('Search fonts…').fill(fonts[0].familyName);
     const searched = fonts.filter((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase().includes(fonts[0].familyName.toLowerCase())).length;
     await expect.poll(() => session!.page.locator('[data-library-count]').textContent()).toBe(`· ${searched} fonts`);
+    // One search for every scope and layout: the collection is searched too, and the table
+    // shows the box, the same rows and the way out.
+    const inCollection = [fonts[3]].filter((f) => f.familyName === fonts[0].familyName).map((f) => f.id);
     await session.page.locator('[data-collection="1"]').click();
-    await expect.poll(() => cardIds(session!)).toEqual([fonts[3].id]);
+    await expect.poll(() => session!.page.locator('[data-library-count]').textContent()).toBe(`· ${inCollection.length} ${inCollection.length === 1 ? 'font' : 'fonts'}`);
     await session.page.getByLabel('Table view (metadata)').click();
-    await expect.poll(() => session!.page.locator('[data-row]').count()).toBe(searched);
+    await expect.poll(() => session!.page.locator('[data-row]').count()).toBe(inCollection.length);
+    expect(await session.page.getByPlaceholder('Search fonts…').inputValue()).toBe(fonts[0].familyName);
+    await session.page.locator('[data-clear-filters]').click();
+    await expect.poll(() => session!.page.locator('[data-row]').count()).toBe(1);
+    expect(await session.page.getByPlaceholder('Search fonts…').inputValue()).toBe('');
+    expect(await session.page.locator('[data-clear-filters]').count()).toBe(0);
+    expect(searched).toBeGreaterThan(1);
   });
 
   it('a dropped card adds itself alone, or the whole selection it belongs to', async () => {

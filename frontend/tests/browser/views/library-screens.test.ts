@@ -53,6 +53,28 @@ describe('library screens', () => {
     await session.page.getByLabel('Table view (metadata)').click();
     await settle();
     await session.screenshot(`library-table-${mode}`);
+    // The search in force shows in the table too, with its way out.
+    await session.page.getByPlaceholder('Search fonts…').fill('noto');
+    await settle();
+    await session.screenshot(`library-table-search-${mode}`);
+    await session.page.locator('[data-clear-filters]').click();
+    await session.page.getByLabel('Grid view').click();
+
+    // Amiri's tall marks and deep descenders: the Organize tab, the comparison and Focus mode.
+    const amiri = fonts.find((f) => f.fullName === 'Amiri Regular')!;
+    await card(session, amiri.id).click();
+    await session.page.getByRole('tab', { name: 'Organize' }).click();
+    await session.page.getByLabel('Add to comparison').click();
+    await settle();
+    await session.screenshot(`library-organize-compare-${mode}`);
+    await session.page.getByRole('tab', { name: 'Details' }).click();
+    await session.page.getByRole('button', { name: 'Focus mode' }).click();
+    await session.page.locator('[data-focus-stage]').fill('جميل jumpy Typography');
+    await settle();
+    await session.screenshot(`library-focus-${mode}`);
+    await session.page.keyboard.press('Escape');
+    await session.page.locator('[data-focus-stage]').waitFor({ state: 'detached' });
+    await session.page.getByRole('button', { name: 'Close comparison' }).click();
 
     await rail(session).getByRole('button', { name: 'All Fonts' }).waitFor();
     await session.page.getByRole('button', { name: 'Duplicates' }).click();

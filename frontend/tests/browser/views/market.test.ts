@@ -74,7 +74,7 @@ describe('market', () => {
     const before = searchOffsets(session).length;
     await page().locator('[data-switch="wishlist"]').click();
     await expect.poll(() => searchOffsets(session).slice(before)).toEqual([300, 600]);
-    await expect.poll(() => status(session)).toBe('1 fonts · wishlist');
+    await expect.poll(() => status(session)).toBe('1 font · wishlist');
     expect(await page().locator('[data-market-card]').count()).toBe(1);
     bridge.reply('list_favorites', []);
   });

@@ -121,7 +121,8 @@ describe('appearance', () => {
     await card(session, 'appearance').getByRole('combobox', { name: 'Language' }).selectOption({ label: 'Deutsch' });
     await expect.poll(() => session!.page.evaluate(() => document.documentElement.lang)).toBe('de');
     expect(calls(session, 'set_setting').map((a) => a.input)).toContainEqual({ key: 'zelk-locale', value: 'de' });
-    await card(session, 'appearance').getByRole('radio', { name: 'Light' }).click();
+    // The mode choices are catalogue labels: they read in German at once.
+    await card(session, 'appearance').getByRole('radio', { name: 'Hell' }).click();
     await expect.poll(() => session!.page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(false);
     expect(await card(session, 'appearance').locator('[data-mode-line]').textContent()).toBe('Light mode');
     await card(session, 'appearance').getByRole('radio', { name: 'System' }).click();
@@ -147,7 +148,7 @@ describe('backup and sync', () => {
     await button(session, 'backup', 'Export backup').click();
     await toasted(session, /^Backup exported\s*\/home\/me\/b\.json$/);
     await button(session, 'backup', 'Import backup').click();
-    await toasted(session, 'Added 2 tags. 1 font reference(s) skipped (not indexed here).');
+    await toasted(session, 'Added 2 tags. 1 font reference skipped (not indexed here).');
     expect(calls(session, 'export_user_data')).toEqual([{ path: '/home/me/b.json' }]);
     expect(calls(session, 'import_user_data')).toEqual([{ path: '/home/me/a.json' }]);
   });
@@ -167,7 +168,7 @@ describe('backup and sync', () => {
     await toasted(session, /^Up to date$/);
     session.bridge!.reply('sync_pull_now', { ...noCounts, collectionsCreated: 1, favoritesAdded: 2 });
     await button(session, 'backup', 'Sync now').click();
-    await toasted(session, /^Synced from folder\s*\+1 collections, \+2 favorites$/);
+    await toasted(session, /^Synced from folder\s*\+1 collection, \+2 favorites$/);
 
     session.bridge!.reply('disable_sync', () => void (enabled = false));
     await button(session, 'backup', 'Disable').click();

@@ -17,10 +17,11 @@ afterEach(() => vi.clearAllMocks());
 
 describe('import description', () => {
   it.each([
-    [{ collectionsCreated: 1, tagsCreated: 2, favoritesAdded: 3, samplesSet: 4 }, 'Added 1 collections, 2 tags, 3 favorites, 4 samples.'],
+    [{ collectionsCreated: 1, tagsCreated: 2, favoritesAdded: 3, samplesSet: 4 }, 'Added 1 collection, 2 tags, 3 favorites, 4 samples.'],
     [{ samplesSet: 2, collectionsCreated: 5 }, 'Added 5 collections, 2 samples.'],
-    [{ favoritesAdded: 1, fontsMissing: 3 }, 'Added 1 favorites. 3 font reference(s) skipped (not indexed here).'],
-    [{ fontsMissing: 2, fontsResolved: 9 }, 'No new items — 2 font reference(s) skipped (not indexed here).'],
+    [{ favoritesAdded: 1, fontsMissing: 3 }, 'Added 1 favorite. 3 font references skipped (not indexed here).'],
+    [{ fontsMissing: 2, fontsResolved: 9 }, 'No new items — 2 font references skipped (not indexed here).'],
+    [{ fontsMissing: 1, tagsCreated: 1 }, 'Added 1 tag. 1 font reference skipped (not indexed here).'],
     [{ fontsResolved: 9 }, 'Everything was already up to date.']
   ])('%o → %s', (r, text) => expect(importSummary(result(r))).toBe(text));
 });
@@ -29,6 +30,8 @@ describe('rescan outcome', () => {
   it.each([
     [10, 13, '+3 fonts'],
     [10, 7, '-3 fonts'],
+    [10, 11, '+1 font'],
+    [10, 9, '-1 font'],
     [10, 10, 'No changes found']
   ])('%i → %i reads %s', (before, after, text) => expect(rescanSummary(before, after)).toBe(text));
 });
@@ -44,7 +47,7 @@ describe('backup in a browser', () => {
     ]);
     expect(toast.success.mock.calls).toEqual([
       ['Backup exported', { description: 'zelk-backup.json' }],
-      ['Backup imported', { description: 'No new items — 2 font reference(s) skipped (not indexed here).' }]
+      ['Backup imported', { description: 'No new items — 2 font references skipped (not indexed here).' }]
     ]);
   });
 

@@ -5,6 +5,7 @@ import {
   findStyleDuplicates,
   listCollectionFonts,
   listCollections,
+  listActiveFonts,
   listFavorites,
   listRecentlyViewed,
   listTags
@@ -13,7 +14,7 @@ import { RequestCounter } from '$lib/client/request-counter';
 import type { Collection, DuplicateGroup, FontRecord, Tag } from '$lib/client/types';
 import { readFlag, writeFlag } from '$lib/shell/local-flags';
 import { libraryStore } from '$lib/stores/library.svelte';
-import { fontsInIdOrder } from './lists';
+import { advancedFilter, fontsInIdOrder, NO_FILTERS, scopedFilter, type AdvancedFilters } from './lists';
 
 export type Special = 'favorites' | 'recent';
 export type ViewMode = 'grid' | 'table' | 'cinematic';
@@ -44,6 +45,37 @@ export class LibraryFrame {
   rightTab = $state<'details' | 'organize'>('details');
   leftCollapsed = $state(readFlag(LEFT_KEY));
   rightCollapsed = $state(readFlag(RIGHT_KEY));
+  // Which fonts each collection holds: its count in the rail and the Organize tab's answer to
+  // "which collections hold this font".
+  members = $state.raw<ReadonlyMap<number, ReadonlySet<string>>>(new Map());
+  // One search and filter state for every layout; the text and category live in the library
+  // store, which keeps the whole catalog's search fast.
+  filters = $state<AdvancedFilters>({ ...NO_FILTERS });
+  favoriteSet = $state.raw<ReadonlySet<string>>(new Set());
+  activeSet = $state.raw<ReadonlySet<string>>(new Set());
+  searchText = $state(libraryStore.query);
+
+  list = $derived.by(() => {
+    const source =
+      this.baseFonts !== undefined
+        ? scopedFilter(this.baseFonts, libraryStore.query, libraryStore.categoryFilter)
+        : libraryStore.fonts;
+    return advancedFilter(source, this.filters, this.favoriteSet, this.activeSet);
+  });
+
+  get filtering(): boolean {
+    const f = this.filters;
+    return (
+      this.searchText.trim() !== '' ||
+      libraryStore.query.trim() !== '' ||
+      libraryStore.categoryFilter !== 'all' ||
+      f.variableOnly ||
+      f.favoritesOnly ||
+      f.activeOnly ||
+      f.minWeight > 0 ||
+      f.minXHeight > 0
+    );
+  }
 
   // One counter for everything a choice in the rail loads: a reply counts only while no later
   // choice (or reload) has started, so a slow answer for an earlier choice never lands.
@@ -58,7 +90,56 @@ export class LibraryFrame {
   }
 
   get currentList(): FontRecord[] {
-    return this.baseFonts ?? libraryStore.fonts;
+    return this.list;
+  }
+
+  search(text: string) {
+    libraryStore.query = text;
+    libraryStore.applyFilters();
+  }
+
+  chooseCategory(id: string) {
+    libraryStore.categoryFilter = id;
+    libraryStore.applyFilters();
+  }
+
+  clearFilters = () => {
+    this.searchText = '';
+    this.filters = { ...NO_FILTERS };
+    libraryStore.query = '';
+    libraryStore.categoryFilter = 'all';
+    libraryStore.applyFilters();
+  };
+
+  async loadFilterSets() {
+    try {
+      const [favorites, active] = await Promise.all([listFavorites(), listActiveFonts()]);
+      this.favoriteSet = new Set(favorites ?? []);
+      this.activeSet = new Set(active ?? []);
+    } catch {
+      // Both stay as they were.
+    }
+  }
+
+  collectionsOf(fontId: string): Collection[] {
+    return this.collections.filter((c) => this.members.get(c.id)?.has(fontId));
+  }
+
+  // Asked again after every change of membership, so counts never lag behind.
+  async loadMembers() {
+    const ids = this.collections.map((c) => c.id);
+    const next = new Map<number, ReadonlySet<string>>();
+    await Promise.all(
+      ids.map(async (id) => {
+        try {
+          next.set(id, new Set(((await listCollectionFonts(id)) ?? []).map((f) => f.id)));
+        } catch {
+          const kept = this.members.get(id);
+          if (kept) next.set(id, kept);
+        }
+      })
+    );
+    this.members = next;
   }
 
   setLeftCollapsed(value: boolean) {
@@ -77,7 +158,13 @@ export class LibraryFrame {
     } catch {
       // The rail keeps what it showed.
     }
+    await this.loadMembers();
   }
+
+  // After fonts joined or left a collection: its list, if shown, and every count.
+  membershipChanged = async () => {
+    await Promise.all([this.loadMembers(), this.selectedCollectionId !== null ? this.reloadScoped() : undefined]);
+  };
 
   async loadTags() {
     try {

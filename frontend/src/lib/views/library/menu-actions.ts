@@ -15,6 +15,7 @@ import {
   vaultIsSource
 } from '$lib/client/organisation';
 import type { FontRecord } from '$lib/client/types';
+import { t } from '$lib/i18n';
 import { toast } from '$lib/shell/toast';
 import { libraryStore } from '$lib/stores/library.svelte';
 
@@ -59,7 +60,7 @@ export async function copyText(text: string): Promise<boolean> {
 export async function activate(ids: string[]) {
   try {
     const n = await activateFonts(ids, 'temporary');
-    toast.success('Activated', { description: `${n} of ${ids.length}` });
+    toast.success(t('toast.activated'), { description: `${n} of ${ids.length}` });
   } catch (err) {
     toast.error('Activation failed', { description: errorText(err) });
   }
@@ -71,7 +72,7 @@ export async function deactivate(ids: string[]) {
   } catch {
     // Fonts that were not active stay so; nothing to tell.
   }
-  toast.success('Deactivated');
+  toast.success(t('toast.deactivated'));
 }
 
 export async function toggleFavorites(ids: string[]) {
@@ -128,14 +129,14 @@ export async function copyToVaultAll(ids: string[]) {
   }
   const { done } = await inTurn(ids, copyToVault);
   void libraryStore.bump();
-  toast.success('Copied to vault', { description: `${done} of ${ids.length}` });
+  toast.success(t('toast.copiedToVault'), { description: `${done} of ${ids.length}` });
 }
 
 export async function removeFromCatalog(ids: string[]) {
   if (!window.confirm(`Remove ${ids.length} font(s) from the catalog? Files stay on disk.`)) return;
   const { done, error } = await inTurn(ids, deleteFont);
   void libraryStore.bump();
-  if (done > 0) toast.success('Removed from catalog', done < ids.length ? { description: `${done} of ${ids.length}` } : undefined);
+  if (done > 0) toast.success(t('toast.removedFromCatalog'), done < ids.length ? { description: `${done} of ${ids.length}` } : undefined);
   if (error) toast.error('Could not remove', { description: error });
 }
 

@@ -1,22 +1,23 @@
 // The texts the Settings page builds from command results.
+import { countOf, fontCount } from '$lib/client/plural';
 import type { ImportResult } from '$lib/client/types';
 
 export function rescanSummary(before: number, after: number): string {
   const delta = after - before;
   if (delta === 0) return 'No changes found';
-  return `${delta > 0 ? '+' : ''}${delta} fonts`;
+  return `${delta > 0 ? '+' : '-'}${fontCount(Math.abs(delta))}`;
 }
 
 export function importSummary(r: ImportResult): string {
-  const parts = [
-    [r.collectionsCreated, 'collections'],
-    [r.tagsCreated, 'tags'],
-    [r.favoritesAdded, 'favorites'],
-    [r.samplesSet, 'samples']
-  ]
+  const parts = ([
+    [r.collectionsCreated, 'collection', 'collections'],
+    [r.tagsCreated, 'tag', 'tags'],
+    [r.favoritesAdded, 'favorite', 'favorites'],
+    [r.samplesSet, 'sample', 'samples']
+  ] as const)
     .filter(([count]) => count)
-    .map(([count, what]) => `${count} ${what}`);
-  const skipped = `${r.fontsMissing} font reference(s) skipped (not indexed here).`;
+    .map(([count, one, many]) => countOf(count, one, many));
+  const skipped = `${countOf(r.fontsMissing, 'font reference', 'font references')} skipped (not indexed here).`;
   if (parts.length) return `Added ${parts.join(', ')}.${r.fontsMissing > 0 ? ` ${skipped}` : ''}`;
   if (r.fontsMissing > 0) return `No new items — ${skipped}`;
   return 'Everything was already up to date.';
