@@ -20,7 +20,7 @@ using zelk::test::read_all;
 using zelk::test::write_file;
 
 // "FACES n" gives n records named after the path; "THROW" throws; anything else is no font.
-Result<std::vector<db::FontRecord>> fake_parser(std::span<const std::uint8_t> bytes, const fs::path& path) {
+Result<std::vector<db::FontRecord>> fake_files_parser(std::span<const std::uint8_t> bytes, const fs::path& path) {
     std::string text(bytes.begin(), bytes.end());
     if (text == "THROW") throw std::out_of_range("offset past the end");
     if (text.rfind("FACES ", 0) != 0) return AppError::font_parse("unknown signature");
@@ -49,7 +49,7 @@ TEST(ParseFiles, RecordsFollowTheFileListWhateverFinishesFirst) {
         paths.push_back(p);
         for (int f = 0; f < i % 3 + 1; ++f) expected.push_back(p.string() + "#" + std::to_string(f));
     }
-    auto parsed = parse_files(paths, fake_parser);
+    auto parsed = parse_files(paths, fake_files_parser);
     EXPECT_EQ(ids(parsed), expected);
     EXPECT_EQ(parsed.failed_files, 0u);
 }
@@ -73,7 +73,7 @@ TEST(ParseFiles, FailedFilesAreCountedLoggedOnceAndAddNothing) {
         if (c.content) write_file(dir / c.name, c.content);
         paths.push_back(dir / c.name);
     }
-    auto parsed = parse_files(paths, fake_parser);
+    auto parsed = parse_files(paths, fake_files_parser);
     EXPECT_EQ(parsed.records.size(), 4u);
     EXPECT_EQ(parsed.failed_files, 4u);
 
@@ -106,7 +106,7 @@ TEST(ParseFiles, HookRunsOncePerFileBeforeItsParse) {
     auto parser = [&](std::span<const std::uint8_t> bytes, const fs::path& path) {
         std::lock_guard lock(m);
         if (announced.count(path) == 0) ++parsed_before_announce;
-        return fake_parser(bytes, path);
+        return fake_files_parser(bytes, path);
     };
     auto parsed = parse_files(paths, parser, [&](const fs::path& p) {
         std::lock_guard lock(m);
@@ -129,7 +129,7 @@ TEST(ParseFiles, OnlyOneFilesBytesPerPoolThreadAtATime) {
         int now = ++live;
         for (int seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
         }
-        auto out = fake_parser(bytes.first(7), path);
+        auto out = fake_files_parser(bytes.first(7), path);
         --live;
         return out;
     };
@@ -139,7 +139,7 @@ TEST(ParseFiles, OnlyOneFilesBytesPerPoolThreadAtATime) {
 }
 
 TEST(ParseFiles, EmptyListGivesNothing) {
-    auto parsed = parse_files({}, fake_parser);
+    auto parsed = parse_files({}, fake_files_parser);
     EXPECT_TRUE(parsed.records.empty());
     EXPECT_EQ(parsed.failed_files, 0u);
 }
