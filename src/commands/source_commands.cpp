@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kLogTarget = "zelk_app_lib::commands";
+constexpr std::string_view kSourcesLogTarget = "zelk_app_lib::commands";
 
 // Font paths are stored from the source path, so a relative one would make them depend on the
 // folder the program was started in: stored absolute, without "." or ".." parts or a trailing
@@ -70,7 +70,7 @@ Result<Json> add_source(CommandContext& c) {
     if (auto indexed = index::index_source(db, db::Source{id, path, recursive, ""}); !indexed.ok()) {
         auto guard = db.conn();
         if (auto removed = db::delete_source(*guard, id); !removed.ok()) {
-            base::log_warn(kLogTarget, "source {} not removed after its failed scan: {}", path,
+            base::log_warn(kSourcesLogTarget, "source {} not removed after its failed scan: {}", path,
                            removed.error().display());
         }
         return indexed.error();
