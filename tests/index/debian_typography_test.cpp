@@ -28,7 +28,7 @@ const std::string kInter = "/usr/share/fonts/truetype/inter-vf/";
 const std::string kFiraCode = "/usr/share/fonts/truetype/firacode/FiraCode-Regular.ttf";
 const std::string kAmiri = "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf";
 
-std::vector<std::uint8_t> read_file(const std::string& path) {
+std::vector<std::uint8_t> read_font_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -39,7 +39,7 @@ std::optional<db::FontRecord> first_face(const std::string& path, std::vector<st
         absent.push_back(path);
         return std::nullopt;
     }
-    auto records = parse_font_bytes(read_file(path), path);
+    auto records = parse_font_bytes(read_font_bytes(path), path);
     EXPECT_TRUE(records.ok()) << path << ": " << records.error().display();
     if (!records.ok() || records->empty()) return std::nullopt;
     return records->front();

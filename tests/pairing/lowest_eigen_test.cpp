@@ -91,13 +91,13 @@ double largest_projection_difference(const Reference& ref, const LowestEigen& go
     return worst;
 }
 
-struct Case {
+struct EigenCase {
     std::size_t n, joined, count;
     unsigned seed;
 };
 
 // Wider than the solver's block (so it iterates), with repeated eigenvalues at both ends.
-const Case kCases[] = {
+const EigenCase kEigenCases[] = {
     {160, 160, 65, 1},   // one component
     {170, 110, 65, 2},   // 30 pairs: 31-fold eigenvalue 0 inside the wanted ones
     {260, 60, 65, 3},    // 100 pairs: eigenvalue 0 fills the wanted ones and beyond
@@ -105,7 +105,7 @@ const Case kCases[] = {
 };
 
 TEST(LowestEigenpairs, MatchAFullDecompositionUpToRotationsWithinRepeatedValues) {
-    for (const Case& c : kCases) {
+    for (const EigenCase& c : kEigenCases) {
         SCOPED_TRACE(::testing::Message() << "n=" << c.n << " joined=" << c.joined);
         const Dense d = laplacian(c.n, c.joined, c.seed);
         const Reference ref = full_decomposition(d);
