@@ -1,7 +1,7 @@
 #include "activation/engine.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <cstdlib>
 
 #include <fstream>
 
@@ -9,6 +9,7 @@
 #include "platform/linked_fonts.h"
 #include "platform/registration_store.h"
 #include "support/font_env.h"
+#include "support/small_disk.h"
 #include "support/tiny_font.h"
 
 namespace zelk::activation {
@@ -102,9 +103,13 @@ TEST_F(EngineTest, PermanentFailsAndUndoesTheLoadWhenTheStoreIsUnusable) {
     EXPECT_FALSE(others_see());
 
     std::filesystem::remove(store);
-    // Folders at the temporary names the next writes of this process would take make the write fail.
-    for (int n = 0; n < 64; ++n)
-        std::filesystem::create_directory(store.string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(n));
+    // A full disk under the configuration folder: the store reads as empty, its write fails.
+    test::SmallDisk disk(1 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure();
+    setenv("XDG_CONFIG_HOME", disk.path().c_str(), 1);
+    store = platform::registration_store_path();
+    std::filesystem::create_directories(store.parent_path());
+    disk.fill();
     r = install_font(id_, font_, ActivationScope::Permanent);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().display().rfind("cannot record the font registration: ", 0), 0u) << r.error().display();

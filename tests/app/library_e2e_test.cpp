@@ -57,7 +57,7 @@ TEST(LibraryEndToEnd, GridSearchAndACollectionFilledFromTheMenu) {
 
     // A search narrows the grid to the one face it names.
     wd->execute(type_into("input[placeholder='Search fonts…']", "cubic") + " return true;");
-    EXPECT_EQ(wait_for(*wd, "document.querySelector('[data-library-count]').textContent === '· 1 fonts' && "
+    EXPECT_EQ(wait_for(*wd, "document.querySelector('[data-library-count]').textContent === '· 1 font' && "
                             "[...document.querySelectorAll('[data-font-card]')].map((c) => c.dataset.fontCard)"),
               Json::array({cubic_id}));
 

@@ -273,7 +273,7 @@ TEST_F(MainRoad, FirstDayThroughEveryView) {
 
         // Search narrows the grid to the face it names.
         wd.execute(type_into("input[placeholder='Search fonts…']", "cubic") + " return true;");
-        EXPECT_EQ(wait_for(wd, el("[data-library-count]") + ".textContent === '· 1 fonts' && "
+        EXPECT_EQ(wait_for(wd, el("[data-library-count]") + ".textContent === '· 1 font' && "
                                "[...document.querySelectorAll('[data-font-card]')].map((c) => c.dataset.fontCard)"),
                   Json::array({cubic_id}));
 

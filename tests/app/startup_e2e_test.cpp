@@ -143,7 +143,8 @@ TEST(StartupEndToEnd, AnUnusableDataFolderShowsTheReasonInAWindowAndExits) {
             if (found.exit_code == 0 && !id.empty()) {
                 shown = true;
                 run_process({"/usr/bin/xdotool", "windowfocus", "--sync", id});
-                run_process({"/usr/bin/xdotool", "key", "--window", id, "Escape"});
+                // A key sent to a window is a synthetic event GTK ignores; a typed one reaches the focus.
+                run_process({"/usr/bin/xdotool", "key", "Escape"});
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

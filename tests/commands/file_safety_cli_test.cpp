@@ -9,6 +9,7 @@
 #include <utime.h>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <atomic>
 #include <chrono>
@@ -58,10 +59,12 @@ struct Cli {
     }
 };
 
+// File contents travel as base64 text, as the page sends them.
 Json bytes_json(const std::string& bytes) {
-    Json array = Json::array();
-    for (unsigned char c : bytes) array.push_back(c);
-    return array;
+    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    static_cast<int>(bytes.size()));
+    return text;
 }
 
 // Starts the command, kills it after `delay` unless it ended first; true when it was killed.

@@ -237,7 +237,8 @@ TEST(MarketplaceMetricPair, FontshareDetails) {
         if (c.error.empty()) {
             ASSERT_TRUE(reply.ok) << reply.error_text;
             auto rows = Json::parse(reply.json);
-            EXPECT_EQ(rows.size(), 4u);
+            // Neither face of the anchor's own family comes back.
+            EXPECT_EQ(rows.size(), 3u);
             for (const auto& r : rows) EXPECT_NE(r["fontId"], rig.lib.id_of("Birch Serif", "Regular"));
         } else {
             EXPECT_FALSE(reply.ok) << c.details;

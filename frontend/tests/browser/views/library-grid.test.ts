@@ -68,7 +68,7 @@ describe('library grid', () => {
     await session.page.getByRole('button', { name: 'Favorites' }).click();
     await expect.poll(() => count(session!)).toBe('· 0 fonts');
     release();
-    await expect.poll(() => count(session!)).toBe('· 1 fonts');
+    await expect.poll(() => count(session!)).toBe('· 1 font');
     expect(await cardIds(session)).toEqual([late.id]);
     await session.page.getByRole('button', { name: 'All Fonts' }).click();
     await expect.poll(() => count(session!)).toBe(`· ${fonts.length} fonts`);
