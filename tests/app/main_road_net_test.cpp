@@ -380,7 +380,8 @@ TEST_F(MainRoad, FirstDayThroughEveryView) {
         wd.execute(button_named(el("[data-settings-card=\"library\"]"), "Rescan library") + ".click(); return true;");
         const Json rescanned = wait_for(wd, toast_with("Library rescanned"));
         ASSERT_TRUE(rescanned.is_string());
-        EXPECT_NE(rescanned.get<std::string>().find("+1 fonts"), std::string::npos) << rescanned.dump();
+        EXPECT_NE(rescanned.get<std::string>().find("+1 font"), std::string::npos) << rescanned.dump();
+        EXPECT_EQ(rescanned.get<std::string>().find("+1 fonts"), std::string::npos) << rescanned.dump();
         EXPECT_EQ(cli("library_stats")["fonts"].get<int>(), indexed + 1);
 
         // A second launch with a font file hands it to this window, which shows the Library.

@@ -134,10 +134,12 @@ TEST(StartupEndToEnd, AnUnusableDataFolderShowsTheReasonInAWindowAndExits) {
     fs::create_directories(s.data_dir().parent_path());
     std::ofstream(s.data_dir()) << "not a folder";
 
-    // Closes the message window once it shows; the program waits for that.
+    // Closes the message window once it shows; the program waits for that. A window just mapped
+    // may not take the focus yet, so Escape is typed again until the program has ended.
     std::atomic<bool> shown = false;
+    std::atomic<bool> ended = false;
     std::thread closer([&] {
-        for (int i = 0; i < 600 && !shown; ++i) {
+        for (int i = 0; i < 600 && !ended; ++i) {
             auto found = run_process({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^ZELK$"});
             std::string id = found.out.substr(0, found.out.find('\n'));
             if (found.exit_code == 0 && !id.empty()) {
@@ -145,12 +147,12 @@ TEST(StartupEndToEnd, AnUnusableDataFolderShowsTheReasonInAWindowAndExits) {
                 run_process({"/usr/bin/xdotool", "windowfocus", "--sync", id});
                 // A key sent to a window is a synthetic event GTK ignores; a typed one reaches the focus.
                 run_process({"/usr/bin/xdotool", "key", "Escape"});
-                break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
     });
     auto r = run_process({ZELK_APP_PATH}, s.env);
+    ended = true;
     closer.join();
     EXPECT_TRUE(shown);
     EXPECT_EQ(r.exit_code, 3) << r.err;
