@@ -40,7 +40,7 @@ describe('collections rail', () => {
 
     await session.page.getByPlaceholder('Search fonts…').fill(fonts[0].familyName);
     const searched = fonts.filter((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase().includes(fonts[0].familyName.toLowerCase())).length;
-    await expect.poll(() => session!.page.locator('[data-library-count]').textContent()).toBe(`· ${searched} fonts`);
+    await expect.poll(() => session!.page.locator('[data-library-count]').textContent()).toBe(`· ${searched} ${searched === 1 ? 'font' : 'fonts'}`);
     // One search for every scope and layout: the collection is searched too, and the table
     // shows the box, the same rows and the way out.
     const inCollection = [fonts[3]].filter((f) => f.familyName === fonts[0].familyName).map((f) => f.id);
@@ -53,7 +53,8 @@ describe('collections rail', () => {
     await expect.poll(() => session!.page.locator('[data-row]').count()).toBe(1);
     expect(await session.page.getByPlaceholder('Search fonts…').inputValue()).toBe('');
     expect(await session.page.locator('[data-clear-filters]').count()).toBe(0);
-    expect(searched).toBeGreaterThan(1);
+    // The search did narrow the library.
+    expect(searched).toBeLessThan(fonts.length);
   });
 
   it('a dropped card adds itself alone, or the whole selection it belongs to', async () => {
