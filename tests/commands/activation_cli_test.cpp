@@ -167,22 +167,10 @@ TEST_F(ActivationCli, AKilledPermanentProfileApplyLeavesNothingDeactivateAllMiss
     const std::string payload = Json{{"id", "all"}}.dump();
     int killed_midway = 0;
     for (int round = 0; round < 24; ++round) {
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execl(ZELK_CLI_PATH, ZELK_CLI_PATH, "--data-dir", data_.c_str(), "invoke", "apply_activation_profile",
-                  payload.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
         // Kill points spread from start-up to past the end of the apply.
-        std::this_thread::sleep_for(std::chrono::milliseconds(8 * round));
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFSIGNALED(status)) killed_midway += links_in(user_links) > 0 ? 1 : 0;
+        const bool killed = run_killed_after({ZELK_CLI_PATH, "--data-dir", data_, "invoke", "apply_activation_profile", payload},
+                                             {}, {}, std::chrono::milliseconds(8 * round));
+        if (killed) killed_midway += links_in(user_links) > 0 ? 1 : 0;
 
         auto r = cli("deactivate_all_fonts", {{"includePermanent", true}});
         ASSERT_EQ(r.exit_code, 0) << r.err;
