@@ -3,12 +3,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include "base/json.h"
 #include "db/db.h"
+#include "support/managed_display.h"
 #include "support/process.h"
 #include "support/session_bus.h"
 #include "support/temp_dir.h"
@@ -126,10 +126,15 @@ namespace {
 // Started from a menu nobody reads stderr: the reason shows in a window of its own, and closing
 // it ends the program with its own status, no panic and no backtrace.
 TEST(StartupEndToEnd, AnUnusableDataFolderShowsTheReasonInAWindowAndExits) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run through scripts/dev.sh test)";
-    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "needs xdotool (scripts/setup.sh)";
+    if (run_process({"/bin/sh", "-c", "for p in Xvfb openbox xdotool; do command -v $p || exit 1; done"}).exit_code != 0)
+        GTEST_SKIP() << "needs Xvfb, openbox and xdotool (scripts/setup.sh)";
+    // A display of its own: typed keys go to whatever window has the focus, and on the shared
+    // display that may be another test's window.
+    ManagedDisplay display;
+    ASSERT_TRUE(display.ok());
     StartupEnv s;
     ASSERT_TRUE(s.bus.ok());
+    s.env["DISPLAY"] = display.name();
     // A plain file where the application-data folder belongs: no catalog can be opened or made.
     fs::create_directories(s.data_dir().parent_path());
     std::ofstream(s.data_dir()) << "not a folder";
@@ -140,13 +145,13 @@ TEST(StartupEndToEnd, AnUnusableDataFolderShowsTheReasonInAWindowAndExits) {
     std::atomic<bool> ended = false;
     std::thread closer([&] {
         for (int i = 0; i < 600 && !ended; ++i) {
-            auto found = run_process({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^ZELK$"});
+            auto found = display.run({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^ZELK$"});
             std::string id = found.out.substr(0, found.out.find('\n'));
             if (found.exit_code == 0 && !id.empty()) {
                 shown = true;
-                run_process({"/usr/bin/xdotool", "windowfocus", "--sync", id});
+                display.run({"/usr/bin/xdotool", "windowactivate", "--sync", id});
                 // A key sent to a window is a synthetic event GTK ignores; a typed one reaches the focus.
-                run_process({"/usr/bin/xdotool", "key", "Escape"});
+                display.run({"/usr/bin/xdotool", "key", "Escape"});
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
