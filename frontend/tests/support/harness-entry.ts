@@ -2,6 +2,7 @@
 // the Studio mounted on its own with a preview font no view can hand it yet, and the Market
 // with a pending family.
 import { mount } from 'svelte';
+import * as capabilities from '$lib/client/capabilities';
 import * as invoke from '$lib/client/invoke';
 import * as previewFaces from '$lib/client/preview-faces';
 import * as commands from '$lib/client/commands';
@@ -24,6 +25,6 @@ function mountMarket(query: string | null, family: string | null) {
   mount(MarketView, { target: document.body });
 }
 
-const harness = { ...invoke, ...previewFaces, ...commands, ...specimenExport, platform, FontMeasurer, mountStudio, mountMarket };
+const harness = { ...capabilities, ...invoke, ...previewFaces, ...commands, ...specimenExport, platform, FontMeasurer, mountStudio, mountMarket };
 Object.defineProperty(window, 'zelkHarness', { value: harness });
 export type Harness = typeof harness;

@@ -1,14 +1,6 @@
 // Call functions of the font marketplace and the catalogues' public preview style-sheet URLs.
 import { invokeCommand } from './invoke';
-import type {
-  BatchItem,
-  BatchResult,
-  InstallOutcome,
-  MarketplaceEntry,
-  MarketplacePair,
-  MarketplacePairSuggestion,
-  PairSuggestion
-} from './types';
+import type { BatchItem, MarketplaceEntry } from './types';
 
 export const FONTSOURCE_CDN = 'https://cdn.jsdelivr.net';
 export const FONTSHARE_API = 'https://api.fontshare.com';
@@ -20,23 +12,23 @@ export const marketplaceSearch = (
   freeOnly?: boolean,
   limit?: number,
   offset?: number
-) => invokeCommand<MarketplaceEntry[]>('marketplace_search', { query, sourceFilter, freeOnly, limit, offset });
-export const marketplaceRefresh = () => invokeCommand<number>('marketplace_refresh');
+) => invokeCommand('marketplace_search', { query, sourceFilter, freeOnly, limit, offset });
+export const marketplaceRefresh = () => invokeCommand('marketplace_refresh');
 export const marketplaceSuggest = (query: string, n?: number) =>
-  invokeCommand<string[]>('marketplace_suggest', { query, n });
+  invokeCommand('marketplace_suggest', { query, n });
 export const marketplaceInstall = (source: string, id: string, family: string, destDir: string) =>
-  invokeCommand<InstallOutcome>('marketplace_install', { source, id, family, destDir });
+  invokeCommand('marketplace_install', { source, id, family, destDir });
 export const marketplaceInstallBatch = (items: BatchItem[], destDir: string) =>
-  invokeCommand<BatchResult[]>('marketplace_install_batch', {
+  invokeCommand('marketplace_install_batch', {
     items: items.map(({ source, id, family }) => ({ source, id, family })),
     destDir
   });
 export const marketplacePairs = (family: string, limit?: number) =>
-  invokeCommand<MarketplacePair[]>('marketplace_pairs', { family, limit });
+  invokeCommand('marketplace_pairs', { family, limit });
 export const marketplaceMetricPair = (source: string, id: string, family: string, contrast: number, limit: number) =>
-  invokeCommand<PairSuggestion[]>('marketplace_metric_pair', { source, id, family, contrast, limit });
+  invokeCommand('marketplace_metric_pair', { source, id, family, contrast, limit });
 export const marketplacePairSuggestions = (family: string, limit?: number) =>
-  invokeCommand<MarketplacePairSuggestion[]>('marketplace_pair_suggestions', { family, limit });
+  invokeCommand('marketplace_pair_suggestions', { family, limit });
 
 function weightList(weights: readonly number[] | undefined): string {
   const list = weights && weights.length > 0 ? weights : [400];

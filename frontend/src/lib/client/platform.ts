@@ -1,6 +1,6 @@
 // File choosers, save paths, downloads and links: native dialogs in the shell, page
 // elements in a browser.
-import { isNativeApp } from './invoke';
+import { isNativeApp } from './capabilities';
 import { lazyModule } from './lazy';
 import type { DialogFilter } from './native/plugins';
 

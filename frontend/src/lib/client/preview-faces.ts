@@ -2,7 +2,7 @@
 // sheet; only the most recently requested ones are kept, so long scrolls hold a bounded
 // number of font files.
 import { cssString } from './css-string';
-import { toAssetUrl } from './invoke';
+import { toAssetUrl } from './capabilities';
 
 export const PREVIEW_FACE_CAPACITY = 192;
 

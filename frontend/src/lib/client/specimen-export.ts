@@ -6,7 +6,8 @@
 // computed styles inline, and every face its text uses travels inside it as a data URL.
 import { bytesToBase64 } from './base64';
 import { cssString } from './css-string';
-import { invokeCommand, isNativeApp } from './invoke';
+import { isNativeApp } from './capabilities';
+import { invokeCommand } from './invoke';
 import { downloadBlob, savePath } from './platform';
 import { ownFamilyOf } from './preview-faces';
 
@@ -54,7 +55,7 @@ export async function saveBytes(bytes: Uint8Array, fileName: string, extensions:
   }
   const path = await savePath(fileName, [{ name: 'Specimen', extensions }]);
   if (path === null) return false;
-  await invokeCommand<null>('write_file', { path, data: bytesToBase64(bytes) });
+  await invokeCommand('write_file', { path, data: bytesToBase64(bytes) });
   return true;
 }
 

@@ -398,3 +398,17 @@ export interface ExportDocument {
   samples: [FontId, string][];
   machineId: string | null;
 }
+
+// Arguments the views build for the commands.
+export interface FontFilters {
+  query?: string;
+  category?: string;
+  family?: string;
+  licenseType?: string;
+  limit?: number;
+  offset?: number;
+}
+
+export type Variations = [tag: string, value: number][];
+
+export type FeatureSetting = [tag: string, value: number];

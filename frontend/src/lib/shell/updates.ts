@@ -1,6 +1,7 @@
 // The update check: automatic once a UTC day, or on demand from Settings.
 import { getSetting, setSetting } from '$lib/client/commands';
-import { errorText, isNativeApp } from '$lib/client/invoke';
+import { isNativeApp } from '$lib/client/capabilities';
+import { errorText } from '$lib/client/errors';
 import { toast } from './toast';
 
 const CHECKED_AT = 'update-checked-at';

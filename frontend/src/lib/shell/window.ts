@@ -1,6 +1,7 @@
 // The current window's handle; a do-nothing substitute outside the desktop shell or when the
 // bindings cannot be loaded.
-import { isNativeApp, listenEvent } from '$lib/client/invoke';
+import { isNativeApp } from '$lib/client/capabilities';
+import { listenEvent } from '$lib/client/invoke';
 
 export const RESIZE_EVENT = 'zelk://resize';
 

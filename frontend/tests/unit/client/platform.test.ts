@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { platform } from '$lib/client/platform';
-import { hasCapability, invokeCommand, isNativeApp, UnsupportedOnWebError } from '$lib/client/invoke';
+import { hasCapability, isNativeApp } from '$lib/client/capabilities';
+import { UnsupportedOnWebError } from '$lib/client/errors';
+import { invokeCommand } from '$lib/client/invoke';
 import { installUnitBridge, type UnitBridge } from '../../support/unit-bridge';
 
 let bridge: UnitBridge | undefined;

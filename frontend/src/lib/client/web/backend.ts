@@ -1,15 +1,13 @@
 // The in-browser back end: answers commands when the page runs outside the desktop shell.
-import { emitLocalEvent } from '../invoke';
+import { commandTable, isDeclared } from '../command-table';
+import { UnsupportedOnWebError } from '../errors';
 import { lazyModule } from '../lazy';
+import { emitLocalEvent } from '../local-events';
 import { WebCatalogue, type Fetcher } from './catalogue-index';
-import { fileCommands } from './file-commands';
-import { libraryCommands } from './library-commands';
-import { marketCommands } from './market-commands';
 import { FontMeasurer, type FaceHost } from './measure';
 import { WebOrganisation, type Args } from './organisation';
-import { noWebImplementation, refusal } from './refused';
 import { SettingSealer } from './secret';
-import type { CommandTable, PageFiles, WebServices } from './services';
+import type { PageFiles, WebServices } from './services';
 import { WebStateStore } from './state';
 
 const platform = lazyModule(() => import('../platform'));
@@ -18,8 +16,6 @@ const pageFiles: PageFiles = {
   openFile: async (options) => (await platform()).openFile(options),
   downloadBlob: async (fileName, data, mimeType) => (await platform()).downloadBlob(fileName, data, mimeType)
 };
-
-const commands: CommandTable = { ...libraryCommands, ...marketCommands, ...fileCommands };
 
 export interface BackendOptions {
   fetcher?: Fetcher;
@@ -47,15 +43,18 @@ export class WebBackend {
     });
   }
 
+  // Answers as the command's declaration says; an undeclared name is answered like one the page
+  // has no version of.
   async handle(command: string, args: Args): Promise<unknown> {
-    const refused = refusal(command);
-    if (refused) throw refused;
-    const run = Object.hasOwn(commands, command) ? commands[command] : undefined;
-    if (run) return run(this.services, args);
-    const answer = await this.services.org.run(command, args);
-    if (answer) return answer.value;
+    const answer = isDeclared(command) ? commandTable[command].web : undefined;
+    if (answer?.kind === 'desktopOnly') throw new UnsupportedOnWebError(command, answer.message);
+    if (answer?.kind === 'route') return answer.run(this.services, args, command);
     throw noWebImplementation(command);
   }
+}
+
+export function noWebImplementation(command: string): UnsupportedOnWebError {
+  return new UnsupportedOnWebError(command, `"${command}" has no web implementation. It is available in the ZELK desktop app.`);
 }
 
 let page: Promise<WebBackend> | null = null;

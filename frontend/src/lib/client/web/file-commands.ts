@@ -3,9 +3,9 @@
 import { UnsupportedOnWebError } from '../errors';
 import { fontFaceCss, subsetFontFaceCss } from './css';
 import { designFileFonts } from './design-file';
-import { identifyFont } from './identify';
+import { identifyFont as identifyInImage } from './identify';
 import { str } from './organisation';
-import { bytesOf, fileNameOf, type CommandTable, type WebServices } from './services';
+import { bytesOf, fileNameOf, type Route, type WebServices } from './services';
 import { exportDocument, mergeImport, NOTHING_IMPORTED } from './user-data';
 
 const familyNames = async (s: WebServices) => [...new Set((await s.catalogue.records()).records.map((r) => r.familyName))];
@@ -31,29 +31,34 @@ async function importPicked(s: WebServices) {
   return result;
 }
 
-export const fileCommands: CommandTable = {
-  generate_fontface_css: async (s, a) => fontFaceCss(await s.catalogue.font(str(a.id))),
-  export_webfont: async (s, a) => downloadCss(s, fontFaceCss(await s.catalogue.font(str(a.id)))),
-  export_webfont_subsets: async (s, a) => downloadCss(s, subsetFontFaceCss(await s.catalogue.font(str(a.id)))),
-  write_file: async (s, a) => {
-    await s.files.downloadBlob(fileNameOf(str(a.path), 'export.bin'), bytesOf(a.data), 'application/octet-stream');
-    return null;
-  },
-  export_user_data: async (s, a) => {
-    await s.files.downloadBlob(fileNameOf(str(a.path), 'zelk-data.json'), exportDocument(s.store.state), 'application/json');
-    return null;
-  },
-  import_user_data: (s) => importPicked(s),
-  scan_figma_fonts: async (s, a) => {
-    const content = str(a.content);
-    if (content === '') throw new UnsupportedOnWebError('scan_figma_fonts', 'Pick a Figma JSON export to scan it in the browser.');
-    return designFileFonts(content, await familyNames(s));
-  },
-  identify_font: async (s, a) => {
-    const apiKey = str(a.apiKey);
-    const image = bytesOf(a.imageBytes);
-    if (apiKey !== '' && image.length === 0)
-      throw new UnsupportedOnWebError('identify_font', 'Pick a screenshot to identify a font in the browser.');
-    return identifyFont(apiKey, image, apiKey === '' ? [] : await familyNames(s), s.fetcher);
-  }
+export const generateFontfaceCss: Route = async (s, a) => fontFaceCss(await s.catalogue.font(str(a.id)));
+
+export const exportWebfont: Route = async (s, a) => downloadCss(s, fontFaceCss(await s.catalogue.font(str(a.id))));
+
+export const exportWebfontSubsets: Route = async (s, a) => downloadCss(s, subsetFontFaceCss(await s.catalogue.font(str(a.id))));
+
+export const writeFile: Route = async (s, a) => {
+  await s.files.downloadBlob(fileNameOf(str(a.path), 'export.bin'), bytesOf(a.data), 'application/octet-stream');
+  return null;
+};
+
+export const exportUserData: Route = async (s, a) => {
+  await s.files.downloadBlob(fileNameOf(str(a.path), 'zelk-data.json'), exportDocument(s.store.state), 'application/json');
+  return null;
+};
+
+export const importUserData: Route = (s) => importPicked(s);
+
+export const scanFigmaFonts: Route = async (s, a, command) => {
+  const content = str(a.content);
+  if (content === '') throw new UnsupportedOnWebError(command, 'Pick a Figma JSON export to scan it in the browser.');
+  return designFileFonts(content, await familyNames(s));
+};
+
+export const identifyFont: Route = async (s, a, command) => {
+  const apiKey = str(a.apiKey);
+  const image = bytesOf(a.imageBytes);
+  if (apiKey !== '' && image.length === 0)
+    throw new UnsupportedOnWebError(command, 'Pick a screenshot to identify a font in the browser.');
+  return identifyInImage(apiKey, image, apiKey === '' ? [] : await familyNames(s), s.fetcher);
 };

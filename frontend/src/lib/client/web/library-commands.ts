@@ -1,10 +1,10 @@
 // Catalogue, activation and analysis commands: the public catalogue stands in for the library.
 import type { FontRecord, PairSuggestion, SimilarFont } from '../types';
 import { previewFamilyName } from '../preview-faces';
-import { blockName, fontsCoveringBlock, healthReport, moods, pairBreakdown, similarity, unicodeBlocks } from './analysis';
-import { familyCounts, licenceTypeCounts, listFonts, styleDuplicates, weeklyPicks } from './catalogue-index';
+import { blockName, fontsCoveringBlock as coveringBlock, healthReport, moods, pairBreakdown, similarity, unicodeBlocks } from './analysis';
+import { familyCounts, licenceTypeCounts, listFonts as filterFonts, styleDuplicates, weeklyPicks } from './catalogue-index';
 import { num, str, strList } from './organisation';
-import { count, countOr, type CommandTable, type WebServices } from './services';
+import { count, countOr, type Route, type WebServices } from './services';
 
 const SCAN_START = 'Fetching the Fontsource catalog…';
 
@@ -51,77 +51,93 @@ const similar = (r: FontRecord, value: number): SimilarFont => ({
   source: 'heuristic'
 });
 
-export const libraryCommands: CommandTable = {
-  list_fonts: async (s, a) =>
-    listFonts(await records(s), {
-      query: str(a.query),
-      category: str(a.category),
-      family: str(a.family),
-      licenseType: str(a.licenseType),
-      limit: count(a.limit),
-      offset: countOr(a.offset, 0)
-    }),
-  get_font: (s, a) => s.catalogue.font(str(a.id)),
-  library_stats: async (s) => {
-    const all = await records(s);
-    return { fonts: all.length, families: new Set(all.map((r) => r.familyName)).size };
-  },
-  list_families: async (s) => familyCounts(await records(s)),
-  list_license_types: async (s) => licenceTypeCounts(await records(s), s.store.state.licenses),
-  scan_library: async (s) => {
-    s.emit('scan://progress', { scanned: 0, added: 0, updated: 0, total: null, currentPath: SCAN_START });
-    const families = await s.catalogue.reload();
-    const n = (await records(s)).length;
-    s.emit('scan://progress', { scanned: n, added: n, updated: 0, total: n, currentPath: `${families.length} families` });
-    // Fonts here come from the online catalogue: there are no source folders to miss.
-    return { total: n, added: n, updated: 0, failed: 0, missingSources: [] };
-  },
-  list_collection_fonts: async (s, a) => {
-    const { byId } = await s.catalogue.records();
-    return s.org.fontsOf(a.collectionId).flatMap((id) => byId.get(id) ?? []);
-  },
-  find_style_duplicates: async (s) => styleDuplicates(await records(s)),
+export const listFonts: Route = async (s, a) =>
+  filterFonts(await records(s), {
+    query: str(a.query),
+    category: str(a.category),
+    family: str(a.family),
+    licenseType: str(a.licenseType),
+    limit: count(a.limit),
+    offset: countOr(a.offset, 0)
+  });
 
-  activate_font: async (s, a) => {
-    await activate(s, [str(a.id)]);
-    return null;
-  },
-  activate_fonts: (s, a) => activate(s, strList(a.ids)),
-  activate_collection: (s, a) => activate(s, s.org.fontsOf(a.collectionId)),
-  apply_activation_profile: async (s, a) => {
-    const profile = s.org.profile(str(a.id));
-    return profile ? activate(s, strList(profile.fontIds)) : 0;
-  },
-  list_active_font_details: async (s) => {
-    const { byId } = await s.catalogue.records();
-    return s.store.state.active.flatMap((id) => {
-      const r = byId.get(id);
-      return r ? [{ id, label: r.fullName }] : [];
-    });
-  },
+export const getFont: Route = (s, a) => s.catalogue.font(str(a.id));
 
-  suggest_pairs: async (s, a) => pairsFor(s, await s.catalogue.font(str(a.id)), num(a.contrast) ?? 0.5, countOr(a.limit, 12)),
-  find_similar_fonts: async (s, a) => {
-    const target = await s.catalogue.font(str(a.id));
-    await s.measurer.measureRecord(target);
-    const pool = await s.measurer.pool('similar', await records(s));
-    return pool
-      .filter((c) => c.familyName !== target.familyName)
-      .map((c) => similar(c, similarity(target, c)))
-      .sort((x, y) => y.similarity - x.similarity)
-      .slice(0, countOr(a.limit, 12));
-  },
-  discover_weekly: async (s, a) => {
-    const recent = s.store.state.recentlyViewed.slice(0, countOr(a.excludeRecent, 100));
-    return weeklyPicks(await records(s), new Date(), recent, countOr(a.limit, 20)).map((r) => similar(r, 1));
-  },
-  font_mood: async (s, a) => moods(await s.catalogue.font(str(a.id))),
-  list_unicode_blocks: async (s) => unicodeBlocks(await records(s)),
-  font_unicode_coverage: async (s, a) => (await s.catalogue.font(str(a.id))).scriptSupport.map(blockName),
-  fonts_covering_block: async (s, a) => fontsCoveringBlock(await records(s), num(a.blockIndex) ?? -1),
-  check_font_health: async (s, a) => {
-    const record = (await s.catalogue.records()).byId.get(str(a.id));
-    if (!record) return healthReport(null);
-    return healthReport({ ...record, ...(await s.measurer.measureHealth(record)) });
-  }
+export const libraryStats: Route = async (s) => {
+  const all = await records(s);
+  return { fonts: all.length, families: new Set(all.map((r) => r.familyName)).size };
+};
+
+export const listFamilies: Route = async (s) => familyCounts(await records(s));
+
+export const listLicenseTypes: Route = async (s) => licenceTypeCounts(await records(s), s.store.state.licenses);
+
+export const scanLibrary: Route = async (s) => {
+  s.emit('scan://progress', { scanned: 0, added: 0, updated: 0, total: null, currentPath: SCAN_START });
+  const families = await s.catalogue.reload();
+  const n = (await records(s)).length;
+  s.emit('scan://progress', { scanned: n, added: n, updated: 0, total: n, currentPath: `${families.length} families` });
+  // Fonts here come from the online catalogue: there are no source folders to miss.
+  return { total: n, added: n, updated: 0, failed: 0, missingSources: [] };
+};
+
+export const listCollectionFonts: Route = async (s, a) => {
+  const { byId } = await s.catalogue.records();
+  return s.org.fontsOf(a.collectionId).flatMap((id) => byId.get(id) ?? []);
+};
+
+export const findStyleDuplicates: Route = async (s) => styleDuplicates(await records(s));
+
+export const activateFont: Route = async (s, a) => {
+  await activate(s, [str(a.id)]);
+  return null;
+};
+
+export const activateFonts: Route = (s, a) => activate(s, strList(a.ids));
+
+export const activateCollection: Route = (s, a) => activate(s, s.org.fontsOf(a.collectionId));
+
+export const applyActivationProfile: Route = async (s, a) => {
+  const profile = s.org.profile(str(a.id));
+  return profile ? activate(s, strList(profile.fontIds)) : 0;
+};
+
+export const listActiveFontDetails: Route = async (s) => {
+  const { byId } = await s.catalogue.records();
+  return s.store.state.active.flatMap((id) => {
+    const r = byId.get(id);
+    return r ? [{ id, label: r.fullName }] : [];
+  });
+};
+
+export const suggestPairs: Route = async (s, a) => pairsFor(s, await s.catalogue.font(str(a.id)), num(a.contrast) ?? 0.5, countOr(a.limit, 12));
+
+export const findSimilarFonts: Route = async (s, a) => {
+  const target = await s.catalogue.font(str(a.id));
+  await s.measurer.measureRecord(target);
+  const pool = await s.measurer.pool('similar', await records(s));
+  return pool
+    .filter((c) => c.familyName !== target.familyName)
+    .map((c) => similar(c, similarity(target, c)))
+    .sort((x, y) => y.similarity - x.similarity)
+    .slice(0, countOr(a.limit, 12));
+};
+
+export const discoverWeekly: Route = async (s, a) => {
+  const recent = s.store.state.recentlyViewed.slice(0, countOr(a.excludeRecent, 100));
+  return weeklyPicks(await records(s), new Date(), recent, countOr(a.limit, 20)).map((r) => similar(r, 1));
+};
+
+export const fontMood: Route = async (s, a) => moods(await s.catalogue.font(str(a.id)));
+
+export const listUnicodeBlocks: Route = async (s) => unicodeBlocks(await records(s));
+
+export const fontUnicodeCoverage: Route = async (s, a) => (await s.catalogue.font(str(a.id))).scriptSupport.map(blockName);
+
+export const fontsCoveringBlock: Route = async (s, a) => coveringBlock(await records(s), num(a.blockIndex) ?? -1);
+
+export const checkFontHealth: Route = async (s, a) => {
+  const record = (await s.catalogue.records()).byId.get(str(a.id));
+  if (!record) return healthReport(null);
+  return healthReport({ ...record, ...(await s.measurer.measureHealth(record)) });
 };

@@ -1,10 +1,10 @@
 // Marketplace commands over the public catalogue: installs become browser downloads.
 import type { BatchResult } from '../types';
-import { fontFileUrl, marketplaceSuggest, type WebFamily } from './catalogue';
-import { marketplaceSearch } from './catalogue-index';
+import { fontFileUrl, marketplaceSuggest as suggestFamilies, type WebFamily } from './catalogue';
+import { marketplaceSearch as searchFamilies } from './catalogue-index';
 import { pairsFor } from './library-commands';
 import { num, str } from './organisation';
-import { count, countOr, fileNameOf, type CommandTable, type WebServices } from './services';
+import { count, countOr, fileNameOf, type Route, type WebServices } from './services';
 
 const familyOf = async (s: WebServices, id: string) => (await s.catalogue.load()).find((f) => f.id === id);
 
@@ -28,47 +28,54 @@ async function installItem(s: WebServices, item: Record<string, unknown>): Promi
   }
 }
 
-export const marketCommands: CommandTable = {
-  marketplace_search: async (s, a) =>
-    marketplaceSearch(await s.catalogue.load(), {
-      query: str(a.query),
-      sourceFilter: str(a.sourceFilter),
-      limit: countOr(a.limit, 200),
-      offset: countOr(a.offset, 0)
-    }),
-  marketplace_refresh: async (s) => (await s.catalogue.reload()).length,
-  marketplace_suggest: async (s, a) => marketplaceSuggest(await s.catalogue.load(), str(a.query), countOr(a.n, 5)),
-  marketplace_install: async (s, a) => {
-    const id = str(a.id);
-    const family = await familyOf(s, id);
-    if (!family) throw new Error(`Unknown marketplace family: ${id}`);
-    const done = await downloadRegular(s, family);
-    if (!done.ok) throw new Error(`Downloading ${family.family} failed (${done.status})`);
-    return { kind: 'installed', count: 1 };
-  },
-  marketplace_install_batch: async (s, a) => {
-    const items = Array.isArray(a.items) ? a.items : [];
-    return Promise.all(items.map((item) => installItem(s, item !== null && typeof item === 'object' ? item : {})));
-  },
-  marketplace_pairs: async () => [],
-  marketplace_pair_suggestions: async () => [],
-  marketplace_metric_pair: async (s, a) => {
-    const prefix = `web:${str(a.id)}:`;
-    const target = (await s.catalogue.records()).records.find((r) => r.id.startsWith(prefix));
-    return target ? pairsFor(s, target, num(a.contrast) ?? 0.5, countOr(a.limit, 12)) : [];
-  },
-  list_google_fonts: async (s, a) => {
-    const families = await s.catalogue.load(a.forceRefresh === true);
-    const fonts = families
-      .filter((f) => f.type === 'google')
-      .map((f) => ({ family: f.family, category: f.category, variants: f.weights.map(String) }));
-    const limit = count(a.limit);
-    return { fonts: limit === undefined ? fonts : fonts.slice(0, limit), source: 'fontsource' };
-  },
-  download_font: async (s, a) => {
-    const response = await s.fetcher(str(a.url));
-    if (!response.ok) throw new Error(`Download failed (${response.status})`);
-    await s.files.downloadBlob(fileNameOf(str(a.destPath), 'font.woff2'), await response.arrayBuffer(), 'font/woff2');
-    return null;
-  }
+export const marketplaceSearch: Route = async (s, a) =>
+  searchFamilies(await s.catalogue.load(), {
+    query: str(a.query),
+    sourceFilter: str(a.sourceFilter),
+    limit: countOr(a.limit, 200),
+    offset: countOr(a.offset, 0)
+  });
+
+export const marketplaceRefresh: Route = async (s) => (await s.catalogue.reload()).length;
+
+export const marketplaceSuggest: Route = async (s, a) => suggestFamilies(await s.catalogue.load(), str(a.query), countOr(a.n, 5));
+
+export const marketplaceInstall: Route = async (s, a) => {
+  const id = str(a.id);
+  const family = await familyOf(s, id);
+  if (!family) throw new Error(`Unknown marketplace family: ${id}`);
+  const done = await downloadRegular(s, family);
+  if (!done.ok) throw new Error(`Downloading ${family.family} failed (${done.status})`);
+  return { kind: 'installed', count: 1 };
+};
+
+export const marketplaceInstallBatch: Route = async (s, a) => {
+  const items = Array.isArray(a.items) ? a.items : [];
+  return Promise.all(items.map((item) => installItem(s, item !== null && typeof item === 'object' ? item : {})));
+};
+
+export const marketplacePairs: Route = async () => [];
+
+export const marketplacePairSuggestions: Route = async () => [];
+
+export const marketplaceMetricPair: Route = async (s, a) => {
+  const prefix = `web:${str(a.id)}:`;
+  const target = (await s.catalogue.records()).records.find((r) => r.id.startsWith(prefix));
+  return target ? pairsFor(s, target, num(a.contrast) ?? 0.5, countOr(a.limit, 12)) : [];
+};
+
+export const listGoogleFonts: Route = async (s, a) => {
+  const families = await s.catalogue.load(a.forceRefresh === true);
+  const fonts = families
+    .filter((f) => f.type === 'google')
+    .map((f) => ({ family: f.family, category: f.category, variants: f.weights.map(String) }));
+  const limit = count(a.limit);
+  return { fonts: limit === undefined ? fonts : fonts.slice(0, limit), source: 'fontsource' };
+};
+
+export const downloadFont: Route = async (s, a) => {
+  const response = await s.fetcher(str(a.url));
+  if (!response.ok) throw new Error(`Download failed (${response.status})`);
+  await s.files.downloadBlob(fileNameOf(str(a.destPath), 'font.woff2'), await response.arrayBuffer(), 'font/woff2');
+  return null;
 };

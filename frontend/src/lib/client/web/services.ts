@@ -22,7 +22,8 @@ export interface WebServices {
   emit(event: string, payload: unknown): void;
 }
 
-export type CommandTable = Record<string, (s: WebServices, a: Args) => Promise<unknown>>;
+// One command's answer in the page; `command` is the name it was called by, for the errors it names.
+export type Route = (s: WebServices, a: Args, command: string) => Promise<unknown>;
 
 // The last segment of a path the views name a download after, split at either separator.
 export function fileNameOf(path: string, fallback: string): string {

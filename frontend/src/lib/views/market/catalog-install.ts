@@ -1,7 +1,7 @@
 // Installing catalogue families: where the files go, making that folder a library source, and
 // the install itself. The Market and the Pairer share these.
 import { addSource } from '$lib/client/commands';
-import { hasCapability } from '$lib/client/invoke';
+import { hasCapability } from '$lib/client/capabilities';
 import { marketplaceInstall, marketplaceSearch } from '$lib/client/marketplace';
 import { addVaultSource, vaultIsSource, vaultPath } from '$lib/client/organisation';
 import { openDirectory } from '$lib/client/platform';

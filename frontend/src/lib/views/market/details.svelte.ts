@@ -2,7 +2,7 @@
 // the metric analysis and the dialog's own install. A reply for an entry no longer shown is
 // not applied.
 import { errorText } from '$lib/client/errors';
-import { hasCapability } from '$lib/client/invoke';
+import { hasCapability } from '$lib/client/capabilities';
 import { marketplaceMetricPair, marketplacePairs } from '$lib/client/marketplace';
 import { vaultPath } from '$lib/client/organisation';
 import { openDirectory, openExternal } from '$lib/client/platform';

@@ -1,7 +1,7 @@
 // One mounted Market's state: paged searches, client-side filters, the wishlist, collections
 // and installs. Replies of a search that a newer one replaced are dropped.
 import { errorText } from '$lib/client/errors';
-import { hasCapability } from '$lib/client/invoke';
+import { hasCapability } from '$lib/client/capabilities';
 import {
   catalogPreviewCssUrl,
   marketplaceInstallBatch,

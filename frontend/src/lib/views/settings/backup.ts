@@ -1,6 +1,7 @@
 // Export and import of the user's data: through the file dialogs in the desktop app; in a
 // browser the in-browser back end names and picks the file itself.
-import { errorText, hasCapability } from '$lib/client/invoke';
+import { hasCapability } from '$lib/client/capabilities';
+import { errorText } from '$lib/client/errors';
 import { openFile, savePath } from '$lib/client/platform';
 import { exportUserData, importUserData } from '$lib/client/user-data';
 import { toast } from '$lib/shell/toast';

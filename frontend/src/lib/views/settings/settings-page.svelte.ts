@@ -1,6 +1,6 @@
 // The Settings page's lists, loaded on every visit, and the reloads its actions share.
 import { libraryStats, listSources } from '$lib/client/commands';
-import { errorText } from '$lib/client/invoke';
+import { errorText } from '$lib/client/errors';
 import { deactivateAllFonts, listActivationProfiles, listActiveFonts } from '$lib/client/organisation';
 import type { ActivationProfile, LibraryStats, Source, SyncStatus } from '$lib/client/types';
 import { syncStatus } from '$lib/client/user-data';

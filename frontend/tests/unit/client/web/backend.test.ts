@@ -1,7 +1,8 @@
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { listenEvent, UnsupportedOnWebError } from '$lib/client/invoke';
+import { UnsupportedOnWebError } from '$lib/client/errors';
+import { listenEvent } from '$lib/client/invoke';
 import type { ChooserEntry } from '$lib/client/platform';
 import { WebBackend } from '$lib/client/web/backend';
 import type { Metrics } from '$lib/client/web/measure';
@@ -95,6 +96,9 @@ describe('dispatch', () => {
   it.each([
     ['add_source', {}, 'Adding a local font folder requires the desktop app.'],
     ['render_glyphs', {}, 'Glyph rasterization requires the desktop app.'],
+    ['shape_text', {}, 'OpenType shaping requires the desktop app.'],
+    ['delete_fonts', {}, 'The web catalog is read-only. Use the desktop app to manage files.'],
+    ['not_a_command', {}, '"not_a_command" has no web implementation. It is available in the ZELK desktop app.'],
     ['ping', {}, '"ping" has no web implementation. It is available in the ZELK desktop app.'],
     ['rebuild_fontid_index', {}, '"rebuild_fontid_index" has no web implementation. It is available in the ZELK desktop app.'],
     ['scan_figma_fonts', { path: '/x.json' }, 'Pick a Figma JSON export to scan it in the browser.'],

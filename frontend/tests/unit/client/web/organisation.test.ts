@@ -1,19 +1,25 @@
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { commandTable, type CommandName } from '$lib/client/command-table';
 import { WebOrganisation } from '$lib/client/web/organisation';
-import { noWebImplementation, refusal } from '$lib/client/web/refused';
 import { SettingSealer } from '$lib/client/web/secret';
+import type { WebServices } from '$lib/client/web/services';
 import { WebStateStore } from '$lib/client/web/state';
 
 let store: WebStateStore;
-let org: WebOrganisation;
-const run = async (command: string, args: Record<string, unknown> = {}) => (await org.run(command, args))?.value;
+let services: WebServices;
+// Runs the page's route of a command over the stored data alone.
+const run = async (command: CommandName, args: Record<string, unknown> = {}) => {
+  const answer = commandTable[command].web;
+  if (answer.kind !== 'route') throw new Error(`${command} has no route in the page`);
+  return answer.run(services, args, command);
+};
 
 beforeEach(async () => {
   globalThis.indexedDB = new IDBFactory();
   store = await WebStateStore.open();
-  org = new WebOrganisation(store, new SettingSealer(store.db));
+  services = { store, org: new WebOrganisation(store, new SettingSealer(store.db)) } as WebServices;
 });
 
 describe('collections and tags by handle', () => {
@@ -83,20 +89,5 @@ describe('profiles, favorites and settings', () => {
     store.state.active = ['a'];
     await run('clear_library');
     expect([store.state.favorites, store.state.settings, store.state.active]).toEqual([['a'], { theme: 'dark' }, []]);
-  });
-});
-
-describe('refused commands', () => {
-  it.each([
-    ['shape_text', 'OpenType shaping requires the desktop app.'],
-    ['delete_fonts', 'The web catalog is read-only. Use the desktop app to manage files.']
-  ])('%s names the desktop app', (command, message) => {
-    expect(refusal(command)).toMatchObject({ name: 'UnsupportedOnWebError', command, message });
-  });
-
-  it('answers commands without a web version', async () => {
-    expect(refusal('ping')).toBeUndefined();
-    expect(await org.run('ping', {})).toBeUndefined();
-    expect(noWebImplementation('ping').message).toBe('"ping" has no web implementation. It is available in the ZELK desktop app.');
   });
 });
