@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -38,7 +39,8 @@ int usage() {
     std::cerr << "usage: zelk-cli --data-dir DIR [--connect-to HOST:PORT:HOST:PORT]... [--cacert FILE] invoke NAME 'JSON'|-\n"
                  "       zelk-cli parse FILE\n"
                  "       zelk-cli document [PATH]\n"
-                 "       zelk-cli bridge-script\n";
+                 "       zelk-cli bridge-script\n"
+                 "       zelk-cli commands\n";
     return 2;
 }
 
@@ -124,6 +126,13 @@ int main(int argc, char** argv) {
     // The script the window injects before any page script, for browser tests of its behaviour.
     if (i + 1 == args.size() && args[i] == "bridge-script") {
         std::cout << zelk::shell::bridge_script();
+        return 0;
+    }
+    // The names the dispatcher answers, sorted, one a line: tests hold the page's declaration to them.
+    if (i + 1 == args.size() && args[i] == "commands") {
+        auto names = zelk::app::build_dispatcher().names();
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) std::cout << name << '\n';
         return 0;
     }
     if (i < args.size() && args[i] == "document") {

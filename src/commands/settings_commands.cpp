@@ -1,5 +1,6 @@
 #include "commands/settings_commands.h"
 
+#include "commands/sync_commands.h"
 #include "db/settings.h"
 #include "platform/secret_key.h"
 #include "security/secret_box.h"
@@ -24,7 +25,7 @@ struct GuardedSetting {
     std::string_view command;
 };
 constexpr GuardedSetting kGuardedSettings[] = {
-    {sync_engine::kFolderKey, "enable_sync"},
+    {sync_engine::kFolderKey, kEnableSyncCommand},
 };
 
 Status refuse_guarded_setting(std::string_view key) {

@@ -97,7 +97,7 @@ void sync_after_mutation(db::Db& db, const platform::AppHandle& app) {
 
 void register_sync_commands(Dispatcher& d) {
     d.add("sync_status", sync_status);
-    d.add("enable_sync", enable_sync);
+    d.add(std::string(kEnableSyncCommand), enable_sync);
     d.add("disable_sync", disable_sync);
     d.add("sync_push", sync_push);
     d.add("sync_pull_now", sync_pull_now);

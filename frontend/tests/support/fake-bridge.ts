@@ -1,6 +1,7 @@
 // The fake desktop bridge: an init script defining the object the shell injects (invoke,
 // listen, convertFileSrc), answered from a per-test table kept here in Node.
 import type { Page } from 'playwright-core';
+import { knownCommand } from './known-command';
 import { ASSET_PREFIX } from './static-server';
 
 type Args = Record<string, unknown>;
@@ -109,7 +110,7 @@ export class FakeBridge {
   }
 
   reply(command: string, value: Reply): this {
-    this.#table.set(command, value);
+    this.#table.set(knownCommand(command), value);
     return this;
   }
 
@@ -122,7 +123,7 @@ export class FakeBridge {
   // `prelude` (a classic script) has run; such calls never reach `calls`.
   replyInPage(command: string, fn: string, prelude = ''): this {
     this.#pageScripts.push(
-      `${prelude}\n;(window.__zelkPageReplies ??= {})[${JSON.stringify(command)}] = ${fn};`
+      `${prelude}\n;(window.__zelkPageReplies ??= {})[${JSON.stringify(knownCommand(command))}] = ${fn};`
     );
     return this;
   }

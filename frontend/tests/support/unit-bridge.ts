@@ -1,5 +1,6 @@
 // A stand-in for the shell's bridge in jsdom: records every call and answers from a table.
 import { vi } from 'vitest';
+import { knownCommand } from './known-command';
 
 export type UnitReply = unknown | ((args: Record<string, unknown>) => unknown);
 
@@ -11,7 +12,7 @@ export interface UnitBridge {
 }
 
 export function installUnitBridge(replies: Record<string, UnitReply> = {}): UnitBridge {
-  const table = new Map(Object.entries(replies));
+  const table = new Map(Object.entries(replies).map(([command, reply]) => [knownCommand(command), reply]));
   const calls: UnitBridge['calls'] = [];
   const listeners = new Map<string, Set<(e: { event: string; payload: unknown }) => void>>();
   const invoke = vi.fn(async (command: string, args: Record<string, unknown> = {}) => {

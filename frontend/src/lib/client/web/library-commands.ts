@@ -27,7 +27,7 @@ async function activate(s: WebServices, ids: string[]): Promise<number> {
   return done.length;
 }
 
-// Shared by `suggest_pairs` and the marketplace's metric pairing.
+// Shared by the pairing suggestions and the marketplace's metric pairing.
 export async function pairsFor(s: WebServices, target: FontRecord, contrast: number, limit: number): Promise<PairSuggestion[]> {
   await s.measurer.measureRecord(target);
   const pool = await s.measurer.pool('pair', await records(s));

@@ -109,7 +109,7 @@ export function mergeImport(state: WebState, document: unknown, known: (fontId: 
   return result;
 }
 
-// The document `export_user_data` writes: everything but the identification key.
+// The document a backup export writes: everything but the identification key.
 export function exportDocument(state: WebState): string {
   const copy: WebState = { ...emptyState(), ...state, settings: { ...state.settings } };
   delete copy.settings[API_KEY_SETTING];
