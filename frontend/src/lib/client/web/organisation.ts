@@ -1,5 +1,5 @@
 // The stored user data as the commands see it: collections and tags by integer handle, profiles,
-// and the argument readers every command table of the page shares.
+// and the argument readers every command route of the page shares.
 import type { ActivationProfile } from '../types';
 import type { SettingSealer } from './secret';
 import type { WebStateStore } from './state';

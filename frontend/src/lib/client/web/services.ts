@@ -1,4 +1,4 @@
-// What the command tables of the in-browser back end share for the life of the page.
+// What the command routes of the in-browser back end share for the life of the page.
 import { base64ToBytes } from '../base64';
 import type { ChooserEntry, OpenOptions } from '../platform';
 import type { Fetcher, WebCatalogue } from './catalogue-index';
