@@ -253,8 +253,7 @@ describe('pairer actions', () => {
     marketplace_install: (a: Args) => {
       const reply = outcomes[a.family as string];
       return typeof reply === 'function' ? reply(a) : reply;
-    },
-    ...outcomes
+    }
   });
 
   it('installs a catalogue partner: ok with a rescan and bump, browse, not found, rejected', async () => {
