@@ -63,9 +63,11 @@ type None = Record<string, never>;
 type Id = { id: string };
 type FontRef = { fontId: string };
 
-const web = <A, R>(run: Route): Declaration<A, R> => ({ web: { kind: 'route', run } });
+const web = <A, R>(run: Route<R>): Declaration<A, R> => ({ web: { kind: 'route', run } });
 const desktopOnly = <A, R>(message: string): Declaration<A, R> => ({ web: { kind: 'desktopOnly', message } });
 const noWeb = <A, R>(): Declaration<A, R> => ({ web: { kind: 'none' } });
+// A route whose answer leaves out or empties fields of the desktop's reply; the views cope with that.
+const fewerFields = <R>(run: Route<unknown>) => run as Route<R>;
 
 const READ_ONLY = 'The web catalog is read-only. Use the desktop app to manage files.';
 const SYNC = 'Folder sync requires the desktop app.';
@@ -108,7 +110,7 @@ export const commandTable = {
   mark_font_viewed: web<FontRef, null>(org.markFontViewed),
   list_recently_viewed: web<{ limit?: number }, string[]>(org.listRecentlyViewed),
 
-  list_collections: web<{ parentId: number | null }, Collection[]>(org.listCollections),
+  list_collections: web<{ parentId: number | null }, Collection[]>(fewerFields(org.listCollections)),
   create_collection: web<{ name: string; collectionType: 'static' | 'smart'; ruleJson: string | null; parentId: number | null }, number>(org.createCollection),
   rename_collection: web<{ id: number; name: string }, null>(org.renameCollection),
   delete_collection: web<{ id: number }, null>(org.deleteCollection),
@@ -166,9 +168,9 @@ export const commandTable = {
   render_glyph: desktopOnly<Id & { gid: number; size?: number; variations?: Variations }, GlyphImage | null>(RASTER),
   render_glyphs: desktopOnly<Id & { gids: number[]; size?: number; variations?: Variations }, (GlyphImage | null)[]>(RASTER),
   list_color_palettes: web<Id, ColorPalette[]>(org.nothingListed),
-  list_unicode_blocks: web<None, UnicodeBlock[]>(library.listUnicodeBlocks),
+  list_unicode_blocks: web<None, UnicodeBlock[]>(fewerFields(library.listUnicodeBlocks)),
   font_unicode_coverage: web<Id, string[]>(library.fontUnicodeCoverage),
-  fonts_covering_block: web<{ blockIndex: number }, FontRecord[]>(library.fontsCoveringBlock),
+  fonts_covering_block: web<{ blockIndex: number }, { fontId: string; familyName: string }[]>(library.fontsCoveringBlock),
   check_font_health: web<Id & { force?: boolean }, HealthReport>(library.checkFontHealth),
   shape_text: desktopOnly<Id & { text: string; features?: FeatureSetting[] }, ShapeResult>('OpenType shaping requires the desktop app.'),
   calligraphy_render: desktopOnly<{ character: string; nib: NibSpec; penAngle?: number }, CalligraphySvg | null>(CALLIGRAPHY),
@@ -182,7 +184,7 @@ export const commandTable = {
   import_cooccurrence_csv: noWeb<{ path: string }, number>(),
 
   list_google_fonts: web<{ forceRefresh?: boolean; limit?: number }, { fonts: { family: string; category: string; variants: string[] }[]; source: string }>(market.listGoogleFonts),
-  marketplace_search: web<{ query?: string; sourceFilter?: string; freeOnly?: boolean; limit?: number; offset?: number }, MarketplaceEntry[]>(market.marketplaceSearch),
+  marketplace_search: web<{ query?: string; sourceFilter?: string; freeOnly?: boolean; limit?: number; offset?: number }, MarketplaceEntry[]>(fewerFields(market.marketplaceSearch)),
   marketplace_refresh: web<None, number>(market.marketplaceRefresh),
   marketplace_suggest: web<{ query: string; n?: number }, string[]>(market.marketplaceSuggest),
   marketplace_install: web<{ source: string; id: string; family: string; destDir: string }, InstallOutcome>(market.marketplaceInstall),

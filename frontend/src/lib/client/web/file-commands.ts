@@ -4,8 +4,8 @@ import { UnsupportedOnWebError } from '../errors';
 import { fontFaceCss, subsetFontFaceCss } from './css';
 import { designFileFonts } from './design-file';
 import { identifyFont as identifyInImage } from './identify';
-import { str } from './organisation';
-import { bytesOf, fileNameOf, type Route, type WebServices } from './services';
+import { str, type Args } from './organisation';
+import { bytesOf, fileNameOf, type WebServices } from './services';
 import { exportDocument, mergeImport, NOTHING_IMPORTED } from './user-data';
 
 const familyNames = async (s: WebServices) => [...new Set((await s.catalogue.records()).records.map((r) => r.familyName))];
@@ -31,31 +31,31 @@ async function importPicked(s: WebServices) {
   return result;
 }
 
-export const generateFontfaceCss: Route = async (s, a) => fontFaceCss(await s.catalogue.font(str(a.id)));
+export const generateFontfaceCss = async (s: WebServices, a: Args) => fontFaceCss(await s.catalogue.font(str(a.id)));
 
-export const exportWebfont: Route = async (s, a) => downloadCss(s, fontFaceCss(await s.catalogue.font(str(a.id))));
+export const exportWebfont = async (s: WebServices, a: Args) => downloadCss(s, fontFaceCss(await s.catalogue.font(str(a.id))));
 
-export const exportWebfontSubsets: Route = async (s, a) => downloadCss(s, subsetFontFaceCss(await s.catalogue.font(str(a.id))));
+export const exportWebfontSubsets = async (s: WebServices, a: Args) => downloadCss(s, subsetFontFaceCss(await s.catalogue.font(str(a.id))));
 
-export const writeFile: Route = async (s, a) => {
+export const writeFile = async (s: WebServices, a: Args) => {
   await s.files.downloadBlob(fileNameOf(str(a.path), 'export.bin'), bytesOf(a.data), 'application/octet-stream');
   return null;
 };
 
-export const exportUserData: Route = async (s, a) => {
+export const exportUserData = async (s: WebServices, a: Args) => {
   await s.files.downloadBlob(fileNameOf(str(a.path), 'zelk-data.json'), exportDocument(s.store.state), 'application/json');
   return null;
 };
 
-export const importUserData: Route = (s) => importPicked(s);
+export const importUserData = (s: WebServices) => importPicked(s);
 
-export const scanFigmaFonts: Route = async (s, a, command) => {
+export const scanFigmaFonts = async (s: WebServices, a: Args, command: string) => {
   const content = str(a.content);
   if (content === '') throw new UnsupportedOnWebError(command, 'Pick a Figma JSON export to scan it in the browser.');
   return designFileFonts(content, await familyNames(s));
 };
 
-export const identifyFont: Route = async (s, a, command) => {
+export const identifyFont = async (s: WebServices, a: Args, command: string) => {
   const apiKey = str(a.apiKey);
   const image = bytesOf(a.imageBytes);
   if (apiKey !== '' && image.length === 0)

@@ -3,8 +3,8 @@ import type { FontRecord, PairSuggestion, SimilarFont } from '../types';
 import { previewFamilyName } from '../preview-faces';
 import { blockName, fontsCoveringBlock as coveringBlock, healthReport, moods, pairBreakdown, similarity, unicodeBlocks } from './analysis';
 import { familyCounts, licenceTypeCounts, listFonts as filterFonts, styleDuplicates, weeklyPicks } from './catalogue-index';
-import { num, str, strList } from './organisation';
-import { count, countOr, type Route, type WebServices } from './services';
+import { num, str, strList, type Args } from './organisation';
+import { count, countOr, type WebServices } from './services';
 
 const SCAN_START = 'Fetching the Fontsource catalog…';
 
@@ -51,7 +51,7 @@ const similar = (r: FontRecord, value: number): SimilarFont => ({
   source: 'heuristic'
 });
 
-export const listFonts: Route = async (s, a) =>
+export const listFonts = async (s: WebServices, a: Args) =>
   filterFonts(await records(s), {
     query: str(a.query),
     category: str(a.category),
@@ -61,18 +61,18 @@ export const listFonts: Route = async (s, a) =>
     offset: countOr(a.offset, 0)
   });
 
-export const getFont: Route = (s, a) => s.catalogue.font(str(a.id));
+export const getFont = (s: WebServices, a: Args) => s.catalogue.font(str(a.id));
 
-export const libraryStats: Route = async (s) => {
+export const libraryStats = async (s: WebServices) => {
   const all = await records(s);
   return { fonts: all.length, families: new Set(all.map((r) => r.familyName)).size };
 };
 
-export const listFamilies: Route = async (s) => familyCounts(await records(s));
+export const listFamilies = async (s: WebServices) => familyCounts(await records(s));
 
-export const listLicenseTypes: Route = async (s) => licenceTypeCounts(await records(s), s.store.state.licenses);
+export const listLicenseTypes = async (s: WebServices) => licenceTypeCounts(await records(s), s.store.state.licenses);
 
-export const scanLibrary: Route = async (s) => {
+export const scanLibrary = async (s: WebServices) => {
   s.emit('scan://progress', { scanned: 0, added: 0, updated: 0, total: null, currentPath: SCAN_START });
   const families = await s.catalogue.reload();
   const n = (await records(s)).length;
@@ -81,28 +81,28 @@ export const scanLibrary: Route = async (s) => {
   return { total: n, added: n, updated: 0, failed: 0, missingSources: [] };
 };
 
-export const listCollectionFonts: Route = async (s, a) => {
+export const listCollectionFonts = async (s: WebServices, a: Args) => {
   const { byId } = await s.catalogue.records();
   return s.org.fontsOf(a.collectionId).flatMap((id) => byId.get(id) ?? []);
 };
 
-export const findStyleDuplicates: Route = async (s) => styleDuplicates(await records(s));
+export const findStyleDuplicates = async (s: WebServices) => styleDuplicates(await records(s));
 
-export const activateFont: Route = async (s, a) => {
+export const activateFont = async (s: WebServices, a: Args) => {
   await activate(s, [str(a.id)]);
   return null;
 };
 
-export const activateFonts: Route = (s, a) => activate(s, strList(a.ids));
+export const activateFonts = (s: WebServices, a: Args) => activate(s, strList(a.ids));
 
-export const activateCollection: Route = (s, a) => activate(s, s.org.fontsOf(a.collectionId));
+export const activateCollection = (s: WebServices, a: Args) => activate(s, s.org.fontsOf(a.collectionId));
 
-export const applyActivationProfile: Route = async (s, a) => {
+export const applyActivationProfile = async (s: WebServices, a: Args) => {
   const profile = s.org.profile(str(a.id));
   return profile ? activate(s, strList(profile.fontIds)) : 0;
 };
 
-export const listActiveFontDetails: Route = async (s) => {
+export const listActiveFontDetails = async (s: WebServices) => {
   const { byId } = await s.catalogue.records();
   return s.store.state.active.flatMap((id) => {
     const r = byId.get(id);
@@ -110,9 +110,9 @@ export const listActiveFontDetails: Route = async (s) => {
   });
 };
 
-export const suggestPairs: Route = async (s, a) => pairsFor(s, await s.catalogue.font(str(a.id)), num(a.contrast) ?? 0.5, countOr(a.limit, 12));
+export const suggestPairs = async (s: WebServices, a: Args) => pairsFor(s, await s.catalogue.font(str(a.id)), num(a.contrast) ?? 0.5, countOr(a.limit, 12));
 
-export const findSimilarFonts: Route = async (s, a) => {
+export const findSimilarFonts = async (s: WebServices, a: Args) => {
   const target = await s.catalogue.font(str(a.id));
   await s.measurer.measureRecord(target);
   const pool = await s.measurer.pool('similar', await records(s));
@@ -123,20 +123,20 @@ export const findSimilarFonts: Route = async (s, a) => {
     .slice(0, countOr(a.limit, 12));
 };
 
-export const discoverWeekly: Route = async (s, a) => {
+export const discoverWeekly = async (s: WebServices, a: Args) => {
   const recent = s.store.state.recentlyViewed.slice(0, countOr(a.excludeRecent, 100));
   return weeklyPicks(await records(s), new Date(), recent, countOr(a.limit, 20)).map((r) => similar(r, 1));
 };
 
-export const fontMood: Route = async (s, a) => moods(await s.catalogue.font(str(a.id)));
+export const fontMood = async (s: WebServices, a: Args) => moods(await s.catalogue.font(str(a.id)));
 
-export const listUnicodeBlocks: Route = async (s) => unicodeBlocks(await records(s));
+export const listUnicodeBlocks = async (s: WebServices) => unicodeBlocks(await records(s));
 
-export const fontUnicodeCoverage: Route = async (s, a) => (await s.catalogue.font(str(a.id))).scriptSupport.map(blockName);
+export const fontUnicodeCoverage = async (s: WebServices, a: Args) => (await s.catalogue.font(str(a.id))).scriptSupport.map(blockName);
 
-export const fontsCoveringBlock: Route = async (s, a) => coveringBlock(await records(s), num(a.blockIndex) ?? -1);
+export const fontsCoveringBlock = async (s: WebServices, a: Args) => coveringBlock(await records(s), num(a.blockIndex) ?? -1);
 
-export const checkFontHealth: Route = async (s, a) => {
+export const checkFontHealth = async (s: WebServices, a: Args) => {
   const record = (await s.catalogue.records()).byId.get(str(a.id));
   if (!record) return healthReport(null);
   return healthReport({ ...record, ...(await s.measurer.measureHealth(record)) });

@@ -3,8 +3,8 @@ import type { BatchResult } from '../types';
 import { fontFileUrl, marketplaceSuggest as suggestFamilies, type WebFamily } from './catalogue';
 import { marketplaceSearch as searchFamilies } from './catalogue-index';
 import { pairsFor } from './library-commands';
-import { num, str } from './organisation';
-import { count, countOr, fileNameOf, type Route, type WebServices } from './services';
+import { num, str, type Args } from './organisation';
+import { count, countOr, fileNameOf, type WebServices } from './services';
 
 const familyOf = async (s: WebServices, id: string) => (await s.catalogue.load()).find((f) => f.id === id);
 
@@ -28,7 +28,7 @@ async function installItem(s: WebServices, item: Record<string, unknown>): Promi
   }
 }
 
-export const marketplaceSearch: Route = async (s, a) =>
+export const marketplaceSearch = async (s: WebServices, a: Args) =>
   searchFamilies(await s.catalogue.load(), {
     query: str(a.query),
     sourceFilter: str(a.sourceFilter),
@@ -36,35 +36,35 @@ export const marketplaceSearch: Route = async (s, a) =>
     offset: countOr(a.offset, 0)
   });
 
-export const marketplaceRefresh: Route = async (s) => (await s.catalogue.reload()).length;
+export const marketplaceRefresh = async (s: WebServices) => (await s.catalogue.reload()).length;
 
-export const marketplaceSuggest: Route = async (s, a) => suggestFamilies(await s.catalogue.load(), str(a.query), countOr(a.n, 5));
+export const marketplaceSuggest = async (s: WebServices, a: Args) => suggestFamilies(await s.catalogue.load(), str(a.query), countOr(a.n, 5));
 
-export const marketplaceInstall: Route = async (s, a) => {
+export const marketplaceInstall = async (s: WebServices, a: Args) => {
   const id = str(a.id);
   const family = await familyOf(s, id);
   if (!family) throw new Error(`Unknown marketplace family: ${id}`);
   const done = await downloadRegular(s, family);
   if (!done.ok) throw new Error(`Downloading ${family.family} failed (${done.status})`);
-  return { kind: 'installed', count: 1 };
+  return { kind: 'installed' as const, count: 1 };
 };
 
-export const marketplaceInstallBatch: Route = async (s, a) => {
+export const marketplaceInstallBatch = async (s: WebServices, a: Args) => {
   const items = Array.isArray(a.items) ? a.items : [];
   return Promise.all(items.map((item) => installItem(s, item !== null && typeof item === 'object' ? item : {})));
 };
 
-export const marketplacePairs: Route = async () => [];
+export const marketplacePairs = async () => [];
 
-export const marketplacePairSuggestions: Route = async () => [];
+export const marketplacePairSuggestions = async () => [];
 
-export const marketplaceMetricPair: Route = async (s, a) => {
+export const marketplaceMetricPair = async (s: WebServices, a: Args) => {
   const prefix = `web:${str(a.id)}:`;
   const target = (await s.catalogue.records()).records.find((r) => r.id.startsWith(prefix));
   return target ? pairsFor(s, target, num(a.contrast) ?? 0.5, countOr(a.limit, 12)) : [];
 };
 
-export const listGoogleFonts: Route = async (s, a) => {
+export const listGoogleFonts = async (s: WebServices, a: Args) => {
   const families = await s.catalogue.load(a.forceRefresh === true);
   const fonts = families
     .filter((f) => f.type === 'google')
@@ -73,7 +73,7 @@ export const listGoogleFonts: Route = async (s, a) => {
   return { fonts: limit === undefined ? fonts : fonts.slice(0, limit), source: 'fontsource' };
 };
 
-export const downloadFont: Route = async (s, a) => {
+export const downloadFont = async (s: WebServices, a: Args) => {
   const response = await s.fetcher(str(a.url));
   if (!response.ok) throw new Error(`Download failed (${response.status})`);
   await s.files.downloadBlob(fileNameOf(str(a.destPath), 'font.woff2'), await response.arrayBuffer(), 'font/woff2');

@@ -2,7 +2,7 @@
 import type { ActivationProfile } from '../types';
 import { num, str, strList, type Args, type WebOrganisation } from './organisation';
 import { API_KEY_SETTING } from './secret';
-import type { Route, WebServices } from './services';
+import type { WebServices } from './services';
 import { textId } from './state';
 import { clearLibrary as clearLists } from './user-data';
 
@@ -10,6 +10,8 @@ const RECENT_LIMIT = 200;
 const DEFAULT_TAG_COLOUR = '#8b8b8b';
 
 // The answer of a command that changed the stored data: saved before it is answered.
+function changed(s: WebServices): null;
+function changed<T>(s: WebServices, value: T): T;
 function changed(s: WebServices, value: unknown = null): unknown {
   s.store.changed();
   return value;
@@ -17,7 +19,7 @@ function changed(s: WebServices, value: unknown = null): unknown {
 
 const tagOf = (org: WebOrganisation, t: { id: string; name: string; color: string }) => ({ id: org.handles.of(t.id), name: t.name, color: t.color });
 
-export const setSetting: Route = async (s, a) => {
+export const setSetting = async (s: WebServices, a: Args) => {
   const input = (a.input ?? {}) as Args;
   const key = str(input.key);
   if (key === '') return null;
@@ -26,7 +28,7 @@ export const setSetting: Route = async (s, a) => {
   return changed(s);
 };
 
-export const getSetting: Route = async (s, a) => {
+export const getSetting = async (s: WebServices, a: Args) => {
   const stored = s.store.state.settings[str(a.key)];
   if (stored === undefined) return null;
   if (str(a.key) !== API_KEY_SETTING) return stored;
@@ -35,21 +37,21 @@ export const getSetting: Route = async (s, a) => {
   return s.org.sealer.open(stored).catch(() => null);
 };
 
-export const setSampleText: Route = async (s, a) => {
+export const setSampleText = async (s: WebServices, a: Args) => {
   s.store.state.settings[`sample:${str(a.fontId)}`] = str(a.text);
   return changed(s);
 };
 
-export const getSampleText: Route = async (s, a) => s.store.state.settings[`sample:${str(a.fontId)}`] ?? null;
+export const getSampleText = async (s: WebServices, a: Args) => s.store.state.settings[`sample:${str(a.fontId)}`] ?? null;
 
-export const setFontLicense: Route = async (s, a) => {
+export const setFontLicense = async (s: WebServices, a: Args) => {
   const type = str(a.licenseType);
   if (type === '') return null;
   s.store.state.licenses[str(a.id)] = type;
   return changed(s);
 };
 
-export const toggleFavorite: Route = async (s, a) => {
+export const toggleFavorite = async (s: WebServices, a: Args) => {
   const favorites = s.store.state.favorites;
   const id = str(a.fontId);
   const at = favorites.indexOf(id);
@@ -58,24 +60,24 @@ export const toggleFavorite: Route = async (s, a) => {
   return changed(s, at < 0);
 };
 
-export const isFavorite: Route = async (s, a) => s.store.state.favorites.includes(str(a.fontId));
+export const isFavorite = async (s: WebServices, a: Args) => s.store.state.favorites.includes(str(a.fontId));
 
-export const listFavorites: Route = async (s) => [...s.store.state.favorites];
+export const listFavorites = async (s: WebServices) => [...s.store.state.favorites];
 
-export const markFontViewed: Route = async (s, a) => {
+export const markFontViewed = async (s: WebServices, a: Args) => {
   const id = str(a.fontId);
   const state = s.store.state;
   state.recentlyViewed = [id, ...state.recentlyViewed.filter((x) => x !== id)].slice(0, RECENT_LIMIT);
   return changed(s);
 };
 
-export const listRecentlyViewed: Route = async (s, a) => {
+export const listRecentlyViewed = async (s: WebServices, a: Args) => {
   const limit = num(a.limit);
   const recent = s.store.state.recentlyViewed;
   return limit === undefined ? [...recent] : recent.slice(0, limit);
 };
 
-export const listCollections: Route = async ({ org, store }, a) => {
+export const listCollections = async ({ org, store }: WebServices, a: Args) => {
   const parent = org.collection(a.parentId)?.id ?? null;
   return store.state.collections
     .filter((c) => c.parentId === parent)
@@ -88,7 +90,7 @@ export const listCollections: Route = async ({ org, store }, a) => {
     }));
 };
 
-export const createCollection: Route = async (s, a) => {
+export const createCollection = async (s: WebServices, a: Args) => {
   const id = textId('col');
   s.store.state.collections.push({
     id,
@@ -101,14 +103,14 @@ export const createCollection: Route = async (s, a) => {
   return changed(s, s.org.handles.of(id));
 };
 
-export const renameCollection: Route = async (s, a) => {
+export const renameCollection = async (s: WebServices, a: Args) => {
   const c = s.org.collection(a.id);
   if (!c) return null;
   c.name = str(a.name);
   return changed(s);
 };
 
-export const deleteCollection: Route = async (s, a) => {
+export const deleteCollection = async (s: WebServices, a: Args) => {
   const c = s.org.collection(a.id);
   if (!c) return null;
   const state = s.store.state;
@@ -118,19 +120,21 @@ export const deleteCollection: Route = async (s, a) => {
   return changed(s);
 };
 
-// One font answers nothing, a list answers how many were new.
-async function addToCollection(s: WebServices, a: Args, ids: string[], many: boolean) {
+// How many were new; one font's command answers nothing.
+function addToCollection(s: WebServices, a: Args, ids: string[]): number {
   const c = s.org.collection(a.collectionId);
-  if (!c) return many ? 0 : null;
-  const added = s.org.addTo((s.store.state.collectionFonts[c.id] ??= []), ids);
-  return changed(s, many ? added : null);
+  if (!c) return 0;
+  return changed(s, s.org.addTo((s.store.state.collectionFonts[c.id] ??= []), ids));
 }
 
-export const addFontToCollection: Route = (s, a) => addToCollection(s, a, [str(a.fontId)], false);
+export const addFontToCollection = async (s: WebServices, a: Args) => {
+  addToCollection(s, a, [str(a.fontId)]);
+  return null;
+};
 
-export const addFontsToCollection: Route = (s, a) => addToCollection(s, a, strList(a.fontIds), true);
+export const addFontsToCollection = async (s: WebServices, a: Args) => addToCollection(s, a, strList(a.fontIds));
 
-export const removeFontFromCollection: Route = async (s, a) => {
+export const removeFontFromCollection = async (s: WebServices, a: Args) => {
   const c = s.org.collection(a.collectionId);
   if (!c) return null;
   const fonts = s.store.state.collectionFonts;
@@ -138,15 +142,15 @@ export const removeFontFromCollection: Route = async (s, a) => {
   return changed(s);
 };
 
-export const listTags: Route = async ({ org, store }) => store.state.tags.map((t) => tagOf(org, t));
+export const listTags = async ({ org, store }: WebServices) => store.state.tags.map((t) => tagOf(org, t));
 
-export const createTag: Route = async (s, a) => {
+export const createTag = async (s: WebServices, a: Args) => {
   const id = textId('tag');
   s.store.state.tags.push({ id, name: str(a.name), color: str(a.color) || DEFAULT_TAG_COLOUR });
   return changed(s, s.org.handles.of(id));
 };
 
-export const deleteTag: Route = async (s, a) => {
+export const deleteTag = async (s: WebServices, a: Args) => {
   const t = s.org.tag(a.id);
   if (!t) return null;
   const state = s.store.state;
@@ -155,21 +159,24 @@ export const deleteTag: Route = async (s, a) => {
   return changed(s);
 };
 
-async function applyTagTo(s: WebServices, a: Args, fonts: string[], many: boolean) {
+function applyTagTo(s: WebServices, a: Args, fonts: string[]): number {
   const t = s.org.tag(a.tagId);
-  if (!t) return many ? 0 : null;
+  if (!t) return 0;
   let added = 0;
   for (const font of fonts) added += s.org.addTo((s.store.state.fontTags[font] ??= []), [t.id]);
-  return changed(s, many ? added : null);
+  return changed(s, added);
 }
 
-export const applyTag: Route = (s, a) => applyTagTo(s, a, [str(a.fontId)], false);
+export const applyTag = async (s: WebServices, a: Args) => {
+  applyTagTo(s, a, [str(a.fontId)]);
+  return null;
+};
 
-export const applyTagToFonts: Route = (s, a) => applyTagTo(s, a, strList(a.fontIds), true);
+export const applyTagToFonts = async (s: WebServices, a: Args) => applyTagTo(s, a, strList(a.fontIds));
 
-async function removeTagFrom(s: WebServices, a: Args, fonts: string[], many: boolean) {
+function removeTagFrom(s: WebServices, a: Args, fonts: string[]): number {
   const t = s.org.tag(a.tagId);
-  if (!t) return many ? 0 : null;
+  if (!t) return 0;
   const fontTags = s.store.state.fontTags;
   let removed = 0;
   for (const font of fonts) {
@@ -178,21 +185,24 @@ async function removeTagFrom(s: WebServices, a: Args, fonts: string[], many: boo
     fontTags[font] = ids.filter((x) => x !== t.id);
     removed++;
   }
-  return changed(s, many ? removed : null);
+  return changed(s, removed);
 }
 
-export const removeTag: Route = (s, a) => removeTagFrom(s, a, [str(a.fontId)], false);
+export const removeTag = async (s: WebServices, a: Args) => {
+  removeTagFrom(s, a, [str(a.fontId)]);
+  return null;
+};
 
-export const removeTagFromFonts: Route = (s, a) => removeTagFrom(s, a, strList(a.fontIds), true);
+export const removeTagFromFonts = async (s: WebServices, a: Args) => removeTagFrom(s, a, strList(a.fontIds));
 
-export const listTagsForFont: Route = async ({ org, store }, a) => {
+export const listTagsForFont = async ({ org, store }: WebServices, a: Args) => {
   const ids = store.state.fontTags[str(a.fontId)] ?? [];
   return store.state.tags.filter((t) => ids.includes(t.id)).map((t) => tagOf(org, t));
 };
 
-export const listActivationProfiles: Route = async (s) => s.org.profiles();
+export const listActivationProfiles = async (s: WebServices) => s.org.profiles();
 
-export const saveActivationProfile: Route = async (s, a) => {
+export const saveActivationProfile = async (s: WebServices, a: Args) => {
   const profile = { ...((a.profile ?? {}) as ActivationProfile) };
   if (str(profile.id) === '') profile.id = `profile-${Date.now()}`;
   const profiles = s.org.profiles();
@@ -203,7 +213,7 @@ export const saveActivationProfile: Route = async (s, a) => {
   return changed(s, profile);
 };
 
-export const deleteActivationProfile: Route = async (s, a) => {
+export const deleteActivationProfile = async (s: WebServices, a: Args) => {
   s.org.saveProfiles(s.org.profiles().filter((p) => p.id !== str(a.id)));
   return changed(s);
 };
@@ -215,36 +225,36 @@ function deactivate(s: WebServices, ids: string[]): number {
   return before - state.active.length;
 }
 
-export const deactivateFont: Route = async (s, a) => {
+export const deactivateFont = async (s: WebServices, a: Args) => {
   deactivate(s, [str(a.id)]);
   return changed(s);
 };
 
-export const deactivateFonts: Route = async (s, a) => changed(s, deactivate(s, strList(a.ids)));
+export const deactivateFonts = async (s: WebServices, a: Args) => changed(s, deactivate(s, strList(a.ids)));
 
-export const deactivateAllFonts: Route = async (s) => {
+export const deactivateAllFonts = async (s: WebServices) => {
   const count = s.store.state.active.length;
   s.store.state.active = [];
   return changed(s, count);
 };
 
-export const isFontActive: Route = async (s, a) => s.store.state.active.includes(str(a.id));
+export const isFontActive = async (s: WebServices, a: Args) => s.store.state.active.includes(str(a.id));
 
-export const listActiveFonts: Route = async (s) => [...s.store.state.active];
+export const listActiveFonts = async (s: WebServices) => [...s.store.state.active];
 
-export const clearLibrary: Route = async (s) => {
+export const clearLibrary = async (s: WebServices) => {
   clearLists(s.store.state);
   return changed(s);
 };
 
 // Nothing of these exists in a page: no source folders, no duplicate files, no palettes read.
-export const nothingListed: Route = async () => [];
+export const nothingListed = async () => [];
 
-export const syncStatus: Route = async () => ({ enabled: false, folder: null, machineId: '' });
+export const syncStatus = async () => ({ enabled: false, folder: null, machineId: '' });
 
-export const disableSync: Route = async () => null;
+export const disableSync = async () => null;
 
 // No vault here: asked first by the vault actions, whose next step names the desktop app.
-export const vaultIsSource: Route = async () => false;
+export const vaultIsSource = async () => false;
 
-export const embeddingSource: Route = async () => 'heuristic';
+export const embeddingSource = async () => 'heuristic' as const;

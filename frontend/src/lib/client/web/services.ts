@@ -23,7 +23,7 @@ export interface WebServices {
 }
 
 // One command's answer in the page; `command` is the name it was called by, for the errors it names.
-export type Route = (s: WebServices, a: Args, command: string) => Promise<unknown>;
+export type Route<R = unknown> = (s: WebServices, a: Args, command: string) => Promise<R>;
 
 // The last segment of a path the views name a download after, split at either separator.
 export function fileNameOf(path: string, fallback: string): string {
