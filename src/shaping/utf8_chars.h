@@ -14,4 +14,11 @@ struct CharAt {
 // Text that is not valid UTF-8 yields U+FFFD for each byte that starts no sequence.
 std::vector<CharAt> utf8_chars(std::string_view text);
 
+// The same characters as two parallel lists, the form the bidi resolver reads.
+struct DecodedText {
+    std::vector<std::uint32_t> offsets;
+    std::vector<char32_t> code_points;
+};
+DecodedText decode_text(std::string_view text);
+
 }  // namespace zelk::shaping
