@@ -165,6 +165,11 @@ private:
     }
     template <typename T>
     void number(T value) {
+        // Most offsets and vertical advances are zero.
+        if (value == 0) {
+            *end_++ = '0';
+            return;
+        }
         end_ = std::to_chars(end_, buf_ + sizeof buf_, value).ptr;
     }
 
