@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { CATALOG_LIMIT, CATALOG_SLICE, FIRST_PAGE, LibraryStore, SLICES_AHEAD } from '$lib/stores/library.svelte';
+import { searchHay } from '$lib/client/font-search';
 import type { FontRecord } from '$lib/client/types';
 import { deferred, installUnitBridge, type UnitBridge } from '../../support/unit-bridge';
 import { makeFontRecord, makeFontRecords } from '../../support/records';
@@ -150,7 +151,7 @@ describe('library store loads and scans', () => {
     rest.resolve();
     await load;
     expect([store.partial, store.allFonts, store.searchHay.length, store.stats.fonts]).toEqual([false, fonts, size, size]);
-    expect(store.searchHay).toEqual(fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase()));
+    expect(store.searchHay).toEqual(fonts.map(searchHay));
     expect(store.fonts).toEqual(fonts.filter((f) => f.fullName.toLowerCase().includes('bold')));
     expect(bridge.calls.map((c) => [c.command, c.args])).toEqual([
       ['list_fonts', { limit: FIRST_PAGE }],
