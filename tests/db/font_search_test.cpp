@@ -22,6 +22,12 @@ Json search_cases() {
     return Json::parse(text.str());
 }
 
+// Views into the case's own strings.
+FontSearchNames names_of(const Json& n) {
+    return {n["familyName"].get_ref<const std::string&>(), n["subfamilyName"].get_ref<const std::string&>(),
+            n["fullName"].get_ref<const std::string&>(), n["postscriptName"].get_ref<const std::string&>()};
+}
+
 FontRecord font_named(const std::string& id, const Json& names) {
     FontRecord f = test::sample_font(id, names["familyName"], names["subfamilyName"]);
     f.full_name = names["fullName"];
@@ -33,11 +39,8 @@ TEST(FontSearch, SharedCases) {
     Json cases = search_cases();
     ASSERT_GT(cases.size(), 20u);
     for (const auto& c : cases) {
-        const auto& n = c["font"];
-        std::string family = n["familyName"], subfamily = n["subfamilyName"], full = n["fullName"],
-                    postscript = n["postscriptName"];
-        FontSearchNames names{family, subfamily, full, postscript};
-        EXPECT_EQ(font_matches_search(font_search_key(c["query"].get<std::string>()), names), c["matches"].get<bool>())
+        EXPECT_EQ(font_matches_search(font_search_key(c["query"].get<std::string>()), names_of(c["font"])),
+                  c["matches"].get<bool>())
             << c["label"];
     }
 }
@@ -58,10 +61,8 @@ TEST(FontSearch, ListFontsQueryAppliesTheRule) {
         ASSERT_TRUE(fonts.ok()) << fonts.error().display();
         bool found = false;
         for (const auto& f : *fonts) {
-            const Json& n = cases[std::stoul(f.id)]["font"];
-            FontSearchNames names{n["familyName"].get_ref<const std::string&>(), n["subfamilyName"].get_ref<const std::string&>(),
-                                  n["fullName"].get_ref<const std::string&>(), n["postscriptName"].get_ref<const std::string&>()};
-            EXPECT_TRUE(font_matches_search(font_search_key(*filter.query), names)) << cases[i]["label"] << " found " << f.id;
+            EXPECT_TRUE(font_matches_search(font_search_key(*filter.query), names_of(cases[std::stoul(f.id)]["font"])))
+                << cases[i]["label"] << " found " << f.id;
             found = found || f.id == std::to_string(i);
         }
         EXPECT_EQ(found, cases[i]["matches"].get<bool>()) << cases[i]["label"];
