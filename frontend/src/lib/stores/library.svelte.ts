@@ -2,6 +2,7 @@
 // the scan status.
 import { listFamilies, listFonts, onScanProgress, scanLibrary } from '$lib/client/commands';
 import { errorText } from '$lib/client/errors';
+import { hayMatches, searchHay, searchKey } from '$lib/client/font-search';
 import { RequestCounter } from '$lib/client/request-counter';
 import type { FamilyCount, FontRecord, LibraryStats } from '$lib/client/types';
 
@@ -99,8 +100,7 @@ export class LibraryStore {
 
   // `added` is what `fonts` has beyond the list held now, when that is all that changed.
   #take(fonts: FontRecord[], partial: boolean, added?: FontRecord[]) {
-    const hay = (f: FontRecord) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase();
-    this.searchHay = added ? this.searchHay.concat(added.map(hay)) : fonts.map(hay);
+    this.searchHay = added ? this.searchHay.concat(added.map(searchHay)) : fonts.map(searchHay);
     this.allFonts = fonts;
     this.loaded = true;
     this.partial = partial;
@@ -109,7 +109,7 @@ export class LibraryStore {
   }
 
   applyFilters() {
-    const q = this.query.trim().toLowerCase();
+    const q = searchKey(this.query);
     const c = this.categoryFilter;
     const all = this.allFonts;
     if (!q && c === 'all') {
@@ -131,7 +131,7 @@ export class LibraryStore {
       return;
     }
     const hay = this.searchHay;
-    const keep = (i: number) => (c === 'all' || all[i].category === c) && (!q || hay[i].includes(q));
+    const keep = (i: number) => (c === 'all' || all[i].category === c) && hayMatches(hay[i], q);
     const indices: number[] = [];
     if (broader) {
       for (const i of broader.indices) if (keep(i)) indices.push(i);

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { CATALOG_LIMIT, CATALOG_SLICE, FIRST_PAGE, LibraryStore, SLICES_AHEAD } from '$lib/stores/library.svelte';
+import { fontMatches, searchHay } from '$lib/client/font-search';
 import type { FontRecord } from '$lib/client/types';
 import { deferred, installUnitBridge, type UnitBridge } from '../../support/unit-bridge';
 import { makeFontRecord, makeFontRecords } from '../../support/records';
@@ -150,7 +151,7 @@ describe('library store loads and scans', () => {
     rest.resolve();
     await load;
     expect([store.partial, store.allFonts, store.searchHay.length, store.stats.fonts]).toEqual([false, fonts, size, size]);
-    expect(store.searchHay).toEqual(fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase()));
+    expect(store.searchHay).toEqual(fonts.map(searchHay));
     expect(store.fonts).toEqual(fonts.filter((f) => f.fullName.toLowerCase().includes('bold')));
     expect(bridge.calls.map((c) => [c.command, c.args])).toEqual([
       ['list_fonts', { limit: FIRST_PAGE }],
@@ -251,7 +252,7 @@ describe('library store loads and scans', () => {
   it('typing on, back, across categories and over a reloaded catalog gives what a fresh search gives', async () => {
     const store = await loadedStore(makeFontRecords(2000, 3));
     const fresh = (fonts: FontRecord[], q: string, c: string) =>
-      fonts.filter((f) => (c === 'all' || f.category === c) && `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase().includes(q));
+      fonts.filter((f) => (c === 'all' || f.category === c) && fontMatches(f, q));
     const steps: [string, string][] = [
       ['a', 'all'],
       ['as', 'all'],
