@@ -14,8 +14,12 @@
 namespace zelk::shell {
 namespace {
 
-// Replies at least this long are fetched; shorter ones are cheaper in the message itself.
-constexpr std::size_t kFetchedReplyBytes = 64 * 1024;
+// Replies at least this long are fetched. WebKitGTK streams a scheme response to the page in
+// pieces of 8 KiB, one message each, so a fetch is slower than the message bridge and freezes the
+// page longer (measured with bench/library_load.py); what it saves is memory: a message holds the
+// reply three times over, twice as UTF-16. So only replies whose copies would weigh hundreds of
+// megabytes take it.
+constexpr std::size_t kFetchedReplyBytes = std::size_t{16} << 20;
 constexpr std::size_t kMaxUpload = std::size_t{512} << 20;
 
 void refuse(WebKitURISchemeRequest* request, int status, std::string text) {

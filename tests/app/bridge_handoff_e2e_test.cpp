@@ -44,12 +44,14 @@ TEST(BridgeHandoffEndToEnd, BigRepliesAndUploadsTakeOneTimeAddresses) {
     fs::create_directories(tmp / "windows" / "Fonts");
     fs::create_directories(tmp / "out");
     const fs::path data_dir = tmp / "appdata" / "com.zelk.ombrix";
+    // Replies of 16 MiB and more are fetched: this many rows make one.
+    constexpr int kRows = 12000;
     fs::create_directories(data_dir);
     {
-        // Enough rows for a reply of megabytes, with texts that JSON and scripts treat specially.
+        // Rows with texts that JSON and scripts treat specially.
         auto db = db::Db::open(data_dir / "zelk.db").value();
         std::vector<db::FontRecord> rows;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < kRows; ++i) {
             auto row = sample_font(base::sha256_hex(std::to_string(i)), "Family \u2028\"" + std::to_string(i % 97) + "\" ✓",
                                    i % 2 ? "Bold" : "Regular");
             row.path = (tmp / "fonts" / (std::to_string(i) + ".ttf")).string();
@@ -59,14 +61,15 @@ TEST(BridgeHandoffEndToEnd, BigRepliesAndUploadsTakeOneTimeAddresses) {
         add_fonts(*db, rows);
     }
     const Json expected = invoke_cli(data_dir, "list_fonts", {{"limit", 50000}});
-    ASSERT_EQ(expected.size(), 3000u);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kRows));
+    ASSERT_GT(expected.dump().size(), std::size_t{16} << 20) << "the list must be large enough to be fetched";
 
     std::string error;
     auto wd = WebDriverSession::start(ZELK_APP_PATH, {"--automation"}, env, error);
     ASSERT_TRUE(wd) << error;
     // The Library's own load is over before the page's fetches are counted.
     ASSERT_EQ(wait_for(*wd, "!!window.__ZELK__ && (document.querySelector('[data-library-count]')?.textContent ?? '')"
-                            ".replace(/\\D/g, '') === '3000'"),
+                            ".replace(/\\D/g, '') === '" + std::to_string(kRows) + "'"),
               true);
     ASSERT_EQ(wd->execute(kRecordFetches), true);
 
