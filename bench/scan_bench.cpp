@@ -198,6 +198,7 @@ void BM_ScanCorpusAgainstFcScan(benchmark::State& st) {
     st.counters["zelk_faces_per_s"] = zelk_rate;
     st.counters["fc_scan_faces_per_s"] = fc_rate;
     st.counters["ratio"] = zelk_rate / fc_rate;
+    st.counters["time_ratio"] = fc_rate / zelk_rate;  // our time per face over fc-scan's: goal 1.5
     st.counters["zelk_peak_MB"] = peak_kb / 1024.0;
 }
 BENCHMARK(BM_ScanCorpusAgainstFcScan)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -103,13 +103,14 @@ struct Target {
     std::string path;
 };
 
-// The profile's fonts that the catalog knows, in the profile's order, read under one lock.
+// The profile's fonts that the catalog knows, in the profile's order, read under one lock. Only
+// the path is read: the whole record of each of hundreds of fonts cost more than linking them.
 std::vector<Target> catalog_targets(db::Db& db, const ActivationProfile& profile) {
     std::vector<Target> targets;
     auto conn = db.conn();
     for (const auto& font_id : profile.font_ids) {
-        auto font = db::get_font_by_id(*conn, font_id);
-        if (font.ok()) targets.push_back({font_id, std::move(font.value().path)});
+        auto path = db::get_font_path(*conn, font_id);
+        if (path.ok() && *path) targets.push_back({font_id, std::move(**path)});
     }
     return targets;
 }

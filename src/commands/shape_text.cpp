@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <iterator>
-#include <limits>
 #include <optional>
-#include <unordered_map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -60,74 +60,95 @@ private:
     std::vector<std::pair<std::uint32_t, std::string>> found_;
 };
 
-// nominal_glyph walks the cmap subtables each time; text repeats its characters.
+// nominal_glyph walks the cmap subtables each time; text repeats its characters. A character
+// whose slot another one holds is simply looked up again.
 class NominalGlyphs {
 public:
     explicit NominalGlyphs(const index::FaceTables& face) : face_(face) {}
     std::optional<std::uint16_t> of(char32_t cp) {
-        auto [it, added] = known_.try_emplace(cp);
-        if (added) it->second = glyph::nominal_glyph(face_, cp);
-        return it->second;
+        Slot& slot = slots_[cp % kSlots];
+        if (slot.code_point != cp) slot = {cp, glyph::nominal_glyph(face_, cp)};
+        return slot.glyph;
     }
 
 private:
+    static constexpr std::size_t kSlots = 2048;
+    struct Slot {
+        char32_t code_point = U'\xFFFFFFFF';  // no character
+        std::optional<std::uint16_t> glyph;
+    };
     const index::FaceTables& face_;
-    std::unordered_map<char32_t, std::optional<std::uint16_t>> known_;
+    std::array<Slot, kSlots> slots_{};
 };
 
 // Where a glyph came from: the character its cluster starts at, and the cmap's glyph for it, or
 // for any other character of the cluster (a base and its marks, say) when that is the glyph
-// drawn. A cluster holds every character up to the next cluster's start.
+// drawn. A cluster holds every character up to the next cluster's start or the run's end.
 class GlyphSources {
 public:
-    GlyphSources(const std::vector<shaping::CharAt>& chars, const std::vector<shaping::ShapedGlyphPosition>& glyphs,
-                 NominalGlyphs& nominal)
-        : chars_(chars), nominal_(nominal) {
-        starts_.reserve(glyphs.size());
-        for (const auto& g : glyphs) starts_.push_back(g.cluster);
-        std::sort(starts_.begin(), starts_.end());
-        starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
+    GlyphSources(const shaping::DecodedText& text, NominalGlyphs& nominal) : text_(text), nominal_(nominal) {}
+
+    // The run is characters [first, end) of the text; clusters are byte offsets in the run.
+    void start_run(const shaping::RunRange& run, std::uint32_t run_bytes, std::span<const hb_glyph_info_t> glyphs) {
+        run_ = run;
+        base_ = text_.offsets[run.first];
+        char_at_.assign(run_bytes, kNoChar);
+        for (std::size_t k = run.first; k < run.end; ++k) char_at_[text_.offsets[k] - base_] = static_cast<std::uint32_t>(k);
+        // Each byte's next cluster start after it, found by one sweep from the run's end.
+        next_start_.assign(run_bytes, 0);
+        for (const auto& g : glyphs) {
+            if (g.cluster < run_bytes) next_start_[g.cluster] = 1;
+        }
+        std::uint32_t next = run_bytes;
+        for (std::uint32_t b = run_bytes; b-- > 0;) {
+            const bool starts = next_start_[b] != 0;
+            next_start_[b] = next;
+            if (starts) next = b;
+        }
     }
 
-    std::pair<std::optional<char32_t>, std::optional<std::uint16_t>> of(const shaping::ShapedGlyphPosition& g) {
-        auto next = std::upper_bound(starts_.begin(), starts_.end(), g.cluster);
-        const std::uint32_t end = next == starts_.end() ? std::numeric_limits<std::uint32_t>::max() : *next;
-        auto c = std::lower_bound(chars_.begin(), chars_.end(), g.cluster,
-                                  [](const shaping::CharAt& ch, std::uint32_t offset) { return ch.offset < offset; });
-        if (c == chars_.end() || c->offset != g.cluster) return {};
-        const char32_t source = c->code_point;
+    std::pair<std::optional<char32_t>, std::optional<std::uint16_t>> of(std::uint32_t cluster, std::uint32_t gid) {
+        if (cluster >= char_at_.size() || char_at_[cluster] == kNoChar) return {};
+        std::size_t k = char_at_[cluster];
+        const std::uint32_t end = base_ + next_start_[cluster];
+        const char32_t source = text_.code_points[k];
         std::optional<std::uint16_t> naive = nominal_.of(source);
-        for (; c != chars_.end() && c->offset < end; ++c) {
-            auto glyph = c->code_point == source ? naive : nominal_.of(c->code_point);
-            if (glyph && *glyph == g.glyph_id) return {source, glyph};
+        for (; k < run_.end && text_.offsets[k] < end; ++k) {
+            const char32_t cp = text_.code_points[k];
+            auto glyph = cp == source ? naive : nominal_.of(cp);
+            if (glyph && *glyph == gid) return {source, glyph};
         }
         return {source, naive};
     }
 
 private:
-    const std::vector<shaping::CharAt>& chars_;
+    static constexpr std::uint32_t kNoChar = 0xFFFFFFFF;
+    const shaping::DecodedText& text_;
     NominalGlyphs& nominal_;
-    std::vector<std::uint32_t> starts_;  // the run's distinct clusters, ascending
+    shaping::RunRange run_;
+    std::uint32_t base_ = 0;
+    std::vector<std::uint32_t> char_at_;     // per byte of the run: the character starting there
+    std::vector<std::uint32_t> next_start_;  // per byte of the run: the next cluster's start
 };
 
 // One glyph object built in place: this runs once per glyph of the reply.
 class GlyphText {
 public:
-    void write(const shaping::ShapedGlyphPosition& g, std::optional<char32_t> source,
+    void write(const hb_glyph_info_t& g, const hb_glyph_position_t& p, std::optional<char32_t> source,
                std::optional<std::uint16_t> naive, std::string& out) {
         end_ = buf_;
         text(R"({"gid":)");
-        number(g.glyph_id);
+        number(g.codepoint);
         text(R"(,"cluster":)");
         number(g.cluster);
         text(R"(,"xAdvance":)");
-        number(g.x_advance);
+        number(p.x_advance);
         text(R"(,"yAdvance":)");
-        number(g.y_advance);
+        number(p.y_advance);
         text(R"(,"xOffset":)");
-        number(g.x_offset);
+        number(p.x_offset);
         text(R"(,"yOffset":)");
-        number(g.y_offset);
+        number(p.y_offset);
         text(R"(,"sourceCodepoint":)");
         source ? number(static_cast<std::uint32_t>(*source)) : text("null");
         text(R"(,"naiveGid":)");
@@ -144,6 +165,11 @@ private:
     }
     template <typename T>
     void number(T value) {
+        // Most offsets and vertical advances are zero.
+        if (value == 0) {
+            *end_++ = '0';
+            return;
+        }
         end_ = std::to_chars(end_, buf_ + sizeof buf_, value).ptr;
     }
 
@@ -169,13 +195,18 @@ Result<std::string> shape_text(std::span<const std::uint8_t> file, std::uint64_t
     NamesSeen names(*face);
     NominalGlyphs nominal(*face);
     GlyphText glyph_text;
+    const auto decoded = shaping::decode_text(text);
+    GlyphSources sources(decoded, nominal);
 
     std::string out;
     out.reserve(64 + count * kGlyphJsonBytes);
     out += R"({"runs":[)";
     bool first_run = true;
-    for (const auto& run : shaping::shape_paragraph(text)) {
-        const auto chars = shaping::utf8_chars(run.text);
+    for (const auto& run : shaping::paragraph_runs(decoded.code_points)) {
+        const std::uint32_t begin = decoded.offsets[run.first];
+        const auto end = static_cast<std::uint32_t>(run.end == decoded.offsets.size() ? text.size()
+                                                                                     : decoded.offsets[run.end]);
+        const std::string_view run_text = text.substr(begin, end - begin);
         char tag[5] = {};
         if (!first_run) out += ',';
         first_run = false;
@@ -184,17 +215,16 @@ Result<std::string> shape_text(std::span<const std::uint8_t> file, std::uint64_t
         out += R"(,"script":")";
         out += script_text(run.script, tag);
         out += R"(","text":)";
-        db::JsonWriter(out).string(run.text);
+        db::JsonWriter(out).string(run_text);
         out += R"(,"glyphs":[)";
-        const auto glyphs = shaping::shape_run(shaper, features, run.text, run.script, run.direction);
-        GlyphSources sources(chars, glyphs, nominal);
-        bool first_glyph = true;
-        for (const auto& g : glyphs) {
-            if (!first_glyph) out += ',';
-            first_glyph = false;
-            const auto [source, naive] = sources.of(g);
-            glyph_text.write(g, source, naive, out);
-            names.note(g.glyph_id);
+        const auto glyphs = shaping::shape_run_in_place(shaper, features, run_text, run.script, run.direction);
+        sources.start_run(run, end - begin, glyphs.infos);
+        for (std::size_t i = 0; i < glyphs.infos.size(); ++i) {
+            if (i != 0) out += ',';
+            const auto& g = glyphs.infos[i];
+            const auto [source, naive] = sources.of(g.cluster, g.codepoint);
+            glyph_text.write(g, glyphs.positions[i], source, naive, out);
+            names.note(g.codepoint);
         }
         out += "]}";
     }

@@ -1,14 +1,18 @@
 #include "db/db.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <exception>
-#include <fstream>
 
 #include <fmt/format.h>
 #include <sqlite3.h>
 
 #include "base/logging.h"
 #include "base/panic.h"
+#include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "db/catalog_setup.h"
 
@@ -30,14 +34,18 @@ AppError with_system_cause(sqlite3* db, AppError error) {
 }
 
 // An empty or missing file is a new catalog; anything else must start with SQLite's header.
+// Opened without blocking and checked to be a file: a pipe planted there must not hang start-up.
 bool starts_like_a_database(const std::filesystem::path& path) {
     static constexpr char kHeader[] = "SQLite format 3";  // with its NUL: 16 bytes
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;
+    const base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return true;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return true;
+    if (!S_ISREG(st.st_mode)) return false;
     char head[sizeof kHeader] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() == 0) return true;
-    return in.gcount() == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0;
+    const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
+    if (got == 0) return true;
+    return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kHeader, sizeof head) == 0;
 }
 
 AppError error_of(sqlite3* db) { return AppError::database(sqlite3_errmsg(db), sqlite3_extended_errcode(db)); }

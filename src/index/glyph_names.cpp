@@ -42,6 +42,7 @@ void GlyphNames::read_post(Bytes post) {
     source_count_ = *count;
     std::size_t indices_end = std::min(post.size(), std::size_t{34} + std::size_t{*count} * 2);
     post_indices_ = post.subspan(34, indices_end - 34);
+    post_strings_.reserve(std::min<std::size_t>(*count, post.size() - indices_end));
     for (std::size_t at = indices_end; at < post.size();) {
         std::size_t length = post[at];
         if (!fits(post, at + 1, length)) break;

@@ -1,6 +1,8 @@
 #include "platform/linked_fonts.h"
 
-#include <fontconfig/fontconfig.h>
+#include <fcntl.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +64,35 @@ Status make_link(const fs::path& link, const fs::path& target) {
     return base::ok_status();
 }
 
+// FreeType reads through the descriptor: mapping each file, as opening it by name does, and
+// unmapping it again costs more than the check itself when a profile links hundreds.
+unsigned long read_at(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset > stream->size ? 1 : 0;  // a seek: non-zero refuses it
+    const ssize_t n = pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
+    return n < 0 ? 0 : static_cast<unsigned long>(n);
+}
+
+// Face index -1 asks FreeType only whether it knows the file's format and how many faces it
+// holds: the file's header and table directory are read, no face is loaded.
+bool font_format_known(int fd, unsigned long size) {
+    static std::mutex library_mutex;
+    static FT_Library library = nullptr;
+    std::lock_guard lock(library_mutex);
+    if (!library && FT_Init_FreeType(&library) != 0) return false;
+    FT_StreamRec stream{};
+    stream.descriptor.value = fd;
+    stream.size = size;
+    stream.read = read_at;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    FT_Face face = nullptr;
+    if (FT_Open_Face(library, &args, -1, &face) != 0) return false;
+    const bool has_faces = face->num_faces > 0;
+    FT_Done_Face(face);
+    return has_faces;
+}
+
 }  // namespace
 
 fs::path font_link_folder(FontLinkFolder folder) {
@@ -77,11 +108,13 @@ std::string font_link_name(std::string_view font_id, const fs::path& file) {
 bool is_loadable_font_file(const fs::path& file) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return false;
-    int count = 0;
-    FcPattern* face = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count);
-    if (!face) return false;
-    FcPatternDestroy(face);
-    return true;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool known = regular && font_format_known(fd, static_cast<unsigned long>(st.st_size));
+    close(fd);
+    return known;
 }
 
 Status link_font(FontLinkFolder folder, std::string_view font_id, const fs::path& file) {

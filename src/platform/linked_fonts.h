@@ -23,7 +23,8 @@ fs::path font_link_folder(FontLinkFolder folder);
 // not plain hex-like text are hashed, so no id can name a path outside the folder.
 std::string font_link_name(std::string_view font_id, const fs::path& file);
 
-// True when `file` is a regular file that fontconfig can read at least one face from.
+// True when `file` is a regular file in a format fontconfig's font reader knows, holding at
+// least one face.
 bool is_loadable_font_file(const fs::path& file);
 
 // Links `file` for `font_id`; linking a file that is linked already adds a user and keeps the

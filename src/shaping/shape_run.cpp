@@ -32,9 +32,8 @@ hb_feature_t whole_run_feature(hb_tag_t tag, std::uint32_t value) {
     return {tag, value, 0, std::numeric_limits<unsigned>::max()};
 }
 
-std::vector<ShapedGlyphPosition> shape_run(const ShapingFace& face, std::span<const hb_feature_t> features,
-                                           std::string_view text, hb_script_t script,
-                                           hb_direction_t direction) {
+ShapedGlyphs shape_run_in_place(const ShapingFace& face, std::span<const hb_feature_t> features,
+                                std::string_view text, hb_script_t script, hb_direction_t direction) {
     if (text.empty()) return {};
     hb_buffer_t* buffer = face.scratch_buffer();
     auto length = static_cast<int>(text.size());
@@ -46,11 +45,19 @@ std::vector<ShapedGlyphPosition> shape_run(const ShapingFace& face, std::span<co
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    return {{infos, count}, {positions, count}};
+}
+
+std::vector<ShapedGlyphPosition> shape_run(const ShapingFace& face, std::span<const hb_feature_t> features,
+                                           std::string_view text, hb_script_t script,
+                                           hb_direction_t direction) {
+    const auto glyphs = shape_run_in_place(face, features, text, script, direction);
     std::vector<ShapedGlyphPosition> out;
-    out.reserve(count);
-    for (unsigned i = 0; i < count; ++i) {
-        out.push_back({infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].y_advance,
-                       positions[i].x_offset, positions[i].y_offset});
+    out.reserve(glyphs.infos.size());
+    for (std::size_t i = 0; i < glyphs.infos.size(); ++i) {
+        const auto& info = glyphs.infos[i];
+        const auto& pos = glyphs.positions[i];
+        out.push_back({info.codepoint, info.cluster, pos.x_advance, pos.y_advance, pos.x_offset, pos.y_offset});
     }
     return out;
 }

@@ -47,8 +47,17 @@ struct ShapedGlyphPosition {
 // A feature over the whole run.
 hb_feature_t whole_run_feature(hb_tag_t tag, std::uint32_t value);
 
+// The glyphs of a run as the shaper left them in the face's scratch buffer: valid until the
+// face shapes again.
+struct ShapedGlyphs {
+    std::span<const hb_glyph_info_t> infos;
+    std::span<const hb_glyph_position_t> positions;
+};
+
 // The run alone, without context, language or guessed properties; glyphs in the shaper's
 // output order (visual order for right-to-left).
+ShapedGlyphs shape_run_in_place(const ShapingFace& face, std::span<const hb_feature_t> features,
+                                std::string_view text, hb_script_t script, hb_direction_t direction);
 std::vector<ShapedGlyphPosition> shape_run(const ShapingFace& face, std::span<const hb_feature_t> features,
                                            std::string_view text, hb_script_t script,
                                            hb_direction_t direction);

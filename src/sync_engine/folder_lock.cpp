@@ -17,9 +17,11 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kLockLogTarget = "zelk_app_lib::sync_engine";
 
-bool is_stale(const fs::path& file) {
+const std::string kLockFile(kSyncLockName);
+
+bool is_stale(int folder_fd) {
     struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0) return false;
+    if (::fstatat(folder_fd, kLockFile.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     const auto modified = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
     return std::chrono::system_clock::now() - modified > kStaleLockAge;
 }
@@ -27,26 +29,29 @@ bool is_stale(const fs::path& file) {
 }  // namespace
 
 FolderLock::~FolderLock() {
-    if (!file_.empty()) ::unlink(file_.c_str());
+    if (folder_) ::unlinkat(folder_.get(), kLockFile.c_str(), 0);
 }
 
-Result<FolderLock> lock_folder(const fs::path& folder, std::string_view holder, std::chrono::milliseconds patience) {
+Result<FolderLock> lock_folder(int folder_fd, const fs::path& folder, std::string_view holder,
+                               std::chrono::milliseconds patience) {
     const fs::path file = folder / kSyncLockName;
+    base::UniqueFd held(::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0));
+    if (!held) return AppError::io_errno_at(folder.string(), errno);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     thread_local std::minstd_rand jitter{std::random_device{}()};
     for (;;) {
         // O_EXCL creates or fails in one step, also on network shares; a link planted under the
-        // name is never followed.
-        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // name is never followed, nor a link swapped in for the folder after it was checked.
+        int fd = ::openat(held.get(), kLockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             (void)!::write(fd, holder.data(), holder.size());
             ::close(fd);
-            return FolderLock(file);
+            return FolderLock(std::move(held));
         }
         if (errno != EEXIST) return AppError::io_errno_at(file.string(), errno);
-        if (is_stale(file)) {
+        if (is_stale(held.get())) {
             base::log_warn(kLockLogTarget, "taking over the stale sync lock {}", file.string());
-            ::unlink(file.c_str());
+            ::unlinkat(held.get(), kLockFile.c_str(), 0);
             continue;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -130,7 +130,7 @@ Result<Pushed> push(db::Connection& conn, db::Db::SyncedHash& last_synced) {
     ZELK_TRY(auto identity, machine_id(conn));
     // Held from reading the shared file until the new one is in place, so no other machine's
     // change lands in between and is overwritten.
-    ZELK_TRY(auto lock, lock_folder(folder.path, identity));
+    ZELK_TRY(auto lock, lock_folder(folder.fd.get(), folder.path, identity));
     Pushed pushed;
     for (int attempt = 0;; ++attempt) {
         add_merged(pushed.merged, merge_before_overwrite(conn, last_synced, file, identity));

@@ -2,6 +2,7 @@
 
 #include <libayatana-appindicator/app-indicator.h>
 
+#include "platform/atomic_file.h"
 #include "platform/font_folders.h"
 
 namespace zelk::tray {
@@ -102,17 +103,18 @@ Status write_tray_icon(const std::filesystem::path& png, std::span<const std::ui
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4);
     g_bytes_unref(bytes);
     GError* err = nullptr;
-    const std::string partial = png.string() + ".part";
-    bool saved = gdk_pixbuf_save(pixbuf, partial.c_str(), "png", &err, nullptr);
+    gchar* encoded = nullptr;
+    gsize encoded_size = 0;
+    bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &encoded, &encoded_size, "png", &err, nullptr);
     g_object_unref(pixbuf);
     if (!saved) {
         std::string text = err ? err->message : "unknown error";
         g_clear_error(&err);
-        std::filesystem::remove(partial, ec);
         return AppError::io("tray icon not written to " + png.string() + ": " + text);
     }
-    std::filesystem::rename(partial, png, ec);
-    if (ec) return AppError::io("tray icon not written to " + png.string() + ": " + ec.message());
+    const std::error_code written = platform::write_file_atomically(png, std::string_view(encoded, encoded_size));
+    g_free(encoded);
+    if (written) return AppError::io("tray icon not written to " + png.string() + ": " + written.message());
     return base::ok_status();
 }
 

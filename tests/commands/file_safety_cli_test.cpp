@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "base/json.h"
+#include "db/db.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/small_disk.h"
@@ -150,7 +151,17 @@ TEST(FileSafetyCli, KilledWritesLeaveTheOldFileOrTheNewOneNeverAMix) {
         [&] { write_file(file, old_bytes); });
 
     // export_user_data over an earlier backup: the old text, or a whole new document.
-    for (int i = 0; i < 200; ++i) cli.ok("create_collection", {{"name", "Collection " + std::to_string(i)}, {"collectionType", "static"}});
+    cli.ok("list_sources");  // makes the catalog
+    {
+        auto db = db::Db::open(cli.data / "zelk.db");
+        ASSERT_TRUE(db.ok()) << db.error().display();
+        ASSERT_TRUE(db.value()
+                        ->conn()
+                        ->exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
+                               "INSERT INTO collections (name, type, created_at) "
+                               "SELECT 'Collection ' || i, 'static', '2026-01-01T00:00:00Z' FROM n")
+                        .ok());
+    }
     const fs::path backup = out / "backup.json";
     const std::string old_backup = "last week's backup";
     kill_repeatedly(

@@ -23,8 +23,8 @@ const std::string kNoto = "/usr/share/fonts/truetype/noto/";
 // The command-line shaper's glyphs for one run, keyed as shape_text writes them.
 Json reference_glyphs(const std::string& font, const Json& run, const std::string& features) {
     std::string unicodes;
-    for (const auto& c : shaping::utf8_chars(run["text"].get<std::string>())) {
-        unicodes += fmt::format("{}U+{:04X}", unicodes.empty() ? "" : ",", static_cast<std::uint32_t>(c.code_point));
+    for (const char32_t c : shaping::decode_text(run["text"].get<std::string>()).code_points) {
+        unicodes += fmt::format("{}U+{:04X}", unicodes.empty() ? "" : ",", static_cast<std::uint32_t>(c));
     }
     std::vector<std::string> argv = {"/usr/bin/hb-shape", "--output-format=json", "--no-glyph-names",
                                      "--utf8-clusters", "--direction=" + run["direction"].get<std::string>(),

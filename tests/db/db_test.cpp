@@ -5,6 +5,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 #include "base/logging.h"
@@ -246,12 +248,15 @@ TEST(Db, OpenWaitsForAWriteOfAnotherProgramBeforeTurningToWal) {
 TEST(Db, UnopenableFileIsADatabaseError) {
     TempDir dir;
     std::ofstream(dir / "junk.db") << "this is not a database file, just some text that is long enough";
+    // A pipe is never opened for reading in a way that waits for a writer.
+    ASSERT_EQ(::mkfifo((dir / "pipe.db").c_str(), 0600), 0);
     struct Case {
         std::filesystem::path path;
         const char* display;
     };
     const Case cases[] = {
         {dir / "junk.db", "database error: file is not a database"},
+        {dir / "pipe.db", "database error: file is not a database"},
         {dir / "missing" / "zelk.db", "database error: unable to open database file (No such file or directory)"},
     };
     for (const auto& c : cases) {

@@ -41,6 +41,43 @@ TEST(LinkedFonts, LinkNameComesFromTheFontId) {
     EXPECT_NE(font_link_name("a/b", "/f/a.otf"), font_link_name("a_b", "/f/a.otf"));
 }
 
+// Only files fontconfig could read a face from are linked; the check never waits on a FIFO.
+TEST(LinkedFonts, LoadableFontFilesAreThoseWithAFormatAndAFace) {
+    char folder_template[] = "/tmp/zelk-loadable-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(folder_template);
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return dir / name;
+    };
+    std::string dejavu;
+    {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        dejavu.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(dejavu.size(), 1000u);
+    ASSERT_EQ(mkfifo((dir / "fifo.ttf").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", (dir / "link.ttf").c_str()), 0);
+    const struct {
+        std::filesystem::path file;
+        bool loadable;
+    } cases[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true},
+        {"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", true},
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", true},
+        {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", true},
+        {dir / "link.ttf", true},
+        {write("junk.ttf", "nope"), false},
+        {write("empty.ttf", ""), false},
+        {write("header-only.ttf", dejavu.substr(0, 12)), false},
+        {write("text.otf", std::string(4096, 'a')), false},
+        {dir / "fifo.ttf", false},
+        {dir, false},
+        {dir / "missing.ttf", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_loadable_font_file(c.file), c.loadable) << c.file;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(LinkedFonts, LoginLinkIsSeenByOtherProgramsUntilUnlinked) {
     FontEnv env;
     auto font = env / "lib/Alpha.ttf";

@@ -1,5 +1,7 @@
 #include "shaping/paragraph.h"
 
+#include "shaping/utf8_chars.h"
+
 #include <gtest/gtest.h>
 
 namespace zelk::shaping {
@@ -80,6 +82,38 @@ TEST(ShapeParagraph, InvalidUtf8StillGivesRunsCoveringEveryByte) {
     std::string joined;
     for (const auto& r : shape_paragraph(text)) joined += r.text;
     EXPECT_EQ(joined, text);
+}
+
+// The ranges shape_text cuts by are the runs themselves: contiguous, covering every character,
+// each the bytes, script and direction of the run shape_paragraph gives.
+TEST(ShapeParagraph, RunRangesAreTheRunsOverTheDecodedText) {
+    const std::string texts[] = {
+        "abc אבג def",  "a\r\nb",        "ab\u2029אב",           "bad \xFF\xC3 bytes \xE2\x82 אב\xF0",
+        "\U0001E900\U0001E922 x", "abc \u202Bdef\u202C", "سلام 123 (abc) مرحبا", "",
+    };
+    for (const auto& text : texts) {
+        const auto decoded = decode_text(text);
+        const auto ranges = paragraph_runs(decoded.code_points);
+        const auto runs = shape_paragraph(text);
+        if (text.empty()) {
+            EXPECT_TRUE(ranges.empty());
+            continue;
+        }
+        ASSERT_EQ(ranges.size(), runs.size()) << text;
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            const auto& r = ranges[i];
+            EXPECT_EQ(r.first, next) << text;
+            EXPECT_LT(r.first, r.end) << text;
+            next = r.end;
+            const std::size_t begin = decoded.offsets[r.first];
+            const std::size_t end = r.end == decoded.offsets.size() ? text.size() : decoded.offsets[r.end];
+            EXPECT_EQ(text.substr(begin, end - begin), runs[i].text) << text;
+            EXPECT_EQ(r.script, runs[i].script) << text;
+            EXPECT_EQ(r.direction, runs[i].direction) << text;
+        }
+        EXPECT_EQ(next, decoded.code_points.size()) << text;
+    }
 }
 
 }  // namespace
