@@ -2,6 +2,7 @@
 // unguessable token, within its time, and what waits together stays under its bound.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
 
