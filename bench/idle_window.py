@@ -1,12 +1,17 @@
 #!/usr/bin/python3
-"""Processor time of the real window left alone, and just after one key press.
+"""Processor time of the real window left alone and after a key press, and the main-thread work
+of a mode switch, on the system font library.
 
-Starts build/zelk through WebKitWebDriver with a copy of tests/fixtures/fonts as the system font
-folder, waits START_S for the start-up work (first index, previews) to end, then prints shares of
-one core, summed over the app and every process it started:
-  - left alone: over WINDOW_S with nobody touching the window;
-  - after a key: over the WINDOW_S that follow one key press;
-and the ratio of the second over the first.
+Starts build/zelk through WebKitWebDriver on the real system font folder (/usr/share/fonts,
+indexed at the first start as a user's first start does), waits START_S for the start-up work
+(first index, previews) to end, then prints:
+  - left alone: the share of one core over WINDOW_S with nobody touching the window, summed over
+    the app and every process it started;
+  - after a key: the same over the WINDOW_S that follow one Shift press (goal: under 2%);
+  - a mode switch: the title bar's mode button, SWITCHES times between light and dark, each
+    watched for SWITCH_WATCH_S: the longest main-thread task (the longest stall of a timer that
+    asks to run every TIMER_MS, less that period) and the longest gap between frames
+    (goal: no task over 100 ms), as the worst switch and the median one.
 
     bench/idle_window.py [--app PATH] [--cli PATH]
 
@@ -16,6 +21,7 @@ import argparse
 import json
 import os
 import shutil
+import statistics
 import subprocess
 import tempfile
 import time
@@ -25,7 +31,42 @@ from startup_paint import (APP_FOLDER, ROOT, call, end_run, load_average, open_s
 
 START_S = 35
 WINDOW_S = 10
+SWITCHES = 6
+SWITCH_WATCH_S = 3
+TIMER_MS = 4
+KEY_GOAL = 0.02
+TASK_GOAL_MS = 100
 TICK = os.sysconf("SC_CLK_TCK")
+
+# Watches the main thread from before one click of the mode button until SWITCH_WATCH_S after it:
+# a timer that asks to run every TIMER_MS and a frame loop, each keeping its longest wait.
+SWITCH = """
+const button = document.querySelector('header button[data-mode]');
+const watch = (window.__benchSwitch = { dark: document.documentElement.classList.contains('dark'),
+  task: 0, frame: 0, done: false });
+const end = performance.now() + %d;
+let lastTick = performance.now();
+const tick = () => {
+  const now = performance.now();
+  watch.task = Math.max(watch.task, now - lastTick - %d);
+  lastTick = now;
+  if (now < end) setTimeout(tick, %d);
+};
+setTimeout(tick, %d);
+let lastFrame = null;
+const frame = (now) => {
+  if (lastFrame !== null) watch.frame = Math.max(watch.frame, now - lastFrame);
+  lastFrame = now;
+  if (performance.now() < end) requestAnimationFrame(frame);
+  else {
+    watch.done = true;
+    watch.switched = document.documentElement.classList.contains('dark') !== watch.dark;
+  }
+};
+requestAnimationFrame(frame);
+setTimeout(() => button.click(), 50);
+return null;
+""" % (SWITCH_WATCH_S * 1000, TIMER_MS, TIMER_MS, TIMER_MS)
 
 
 def cpu_seconds(pids):
@@ -50,6 +91,30 @@ def share(marker, action=None):
     return (cpu_seconds(pids) - before) / WINDOW_S
 
 
+def execute(port, session, script):
+    return call(port, "POST", f"/session/{session}/execute/sync", {"script": script, "args": []})
+
+
+def mode_switches(port, session):
+    """The watched switches that changed the mode (the button also passes through 'system')."""
+    switches = []
+    for _ in range(3 * SWITCHES):
+        execute(port, session, SWITCH)
+        time.sleep(SWITCH_WATCH_S)
+        seen = None
+        for _ in range(200):
+            seen = execute(port, session, "return window.__benchSwitch;")
+            if seen and seen.get("done"):
+                break
+            time.sleep(0.05)
+        if seen and seen.get("switched"):
+            switches.append(seen)
+        if len(switches) == SWITCHES:
+            break
+        time.sleep(0.5)
+    return switches
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
@@ -57,8 +122,7 @@ def main():
     args = parser.parse_args()
     rerun_with_display()
     home = tempfile.mkdtemp(prefix="zelk-idle-")
-    env = run_env(home)
-    shutil.copytree(os.path.join(ROOT, "tests", "fixtures", "fonts"), os.path.join(env["WINDIR"], "Fonts"))
+    env = run_env(home, system_fonts=True)
     data_dir = os.path.join(env["APPDATA"], APP_FOLDER)
     seed_update_check(args.cli, data_dir)
     subprocess.run([args.cli, "--data-dir", data_dir, "invoke", "set_setting",
@@ -68,9 +132,13 @@ def main():
     try:
         session = open_session(port, args.app)
         time.sleep(START_S)
+        faces = subprocess.run(["sqlite3", os.path.join(data_dir, "zelk.db"), "SELECT COUNT(*) FROM fonts"],
+                               capture_output=True, text=True).stdout.strip()
+        shown = execute(port, session, "return document.querySelectorAll('[data-font-card]').length;")
         alone = share(home)
         key = "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Shift'}))"
-        after_key = share(home, lambda: call(port, "POST", f"/session/{session}/execute/sync", {"script": key, "args": []}))
+        after_key = share(home, lambda: execute(port, session, key))
+        switches = mode_switches(port, session)
         call(port, "DELETE", f"/session/{session}")
     finally:
         driver.terminate()
@@ -78,9 +146,17 @@ def main():
         end_run(home)
         shutil.rmtree(home, ignore_errors=True)
     print(f"load average {load_average()}")
+    print(f"library: the system font folder, {faces} faces in the catalog, {shown} cards in the page")
     print(f"left alone:  {100 * alone:5.1f}% of one core")
-    print(f"after a key: {100 * after_key:5.1f}% of one core")
-    print(f"after a key / left alone: {after_key / alone:.1f}x" if alone > 0 else "left alone: no processor time")
+    print(f"after a key: {100 * after_key:5.1f}% of one core over {WINDOW_S} s (goal: under {100 * KEY_GOAL:.0f}%)")
+    if not switches:
+        print("mode switch: the mode never changed")
+        return
+    tasks = [s["task"] for s in switches]
+    frames = [s["frame"] for s in switches]
+    print(f"mode switch, over {len(switches)} switches: longest main-thread task {max(tasks):.0f} ms"
+          f" (median switch {statistics.median(tasks):.0f} ms; goal: none over {TASK_GOAL_MS} ms),"
+          f" longest frame gap {max(frames):.0f} ms (median switch {statistics.median(frames):.0f} ms)")
 
 
 if __name__ == "__main__":

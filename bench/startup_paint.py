@@ -5,12 +5,15 @@ Launches build/zelk through WebKitWebDriver several times, each with fresh temp 
 prints, as medians over the runs:
   - launch to first card painted: from the launch request to the first frame after the first
     `[data-font-card]` element entered the page; the bare page (build/bench/zelk_bare_webview)
-    shows one such card, so both sides are timed by the same signal;
+    shows one such card, so both sides are timed by the same signal (goal: 1.5x the bare page);
   - launch to first contentful paint, the browser's own figure;
+  - the frames of the FRAMES_SECONDS after the first card: the longest gap between two frames,
+    the first card's own frame to the next included (goal: none over 100 ms);
   - peak memory: the peak resident sizes (VmHWM) of the app and of each WebKit process it started,
-    summed, read 1.5 s after the first card;
+    summed, read once those frames are over (goal: 1.3x the bare page);
 and the ratios of each zelk case over the bare page. The cases:
-  - zelk, first start: the system font folder is a copy of tests/fixtures/fonts, indexed at start;
+  - zelk, first start: the system font folder is the real one (/usr/share/fonts), indexed at
+    start as on a user's first start;
   - zelk, later start: on a copy of the catalog the first start made;
   - zelk, 50000 faces: on the benchmark catalog of bench/face_catalog.h (build/bench/zelk_face_catalog),
     printed beside the catalog's size; --no-faces leaves it out.
@@ -22,7 +25,8 @@ that holds zelk.db) instead of the cases above.
 
 Every run has its own application-data, XDG and home folders; today's update check is stored as
 done, so nothing leaves the machine. Without a display it re-runs itself under dbus-run-session
-and xvfb-run.
+and xvfb-run. Pin it to the cores to compare on (taskset -c 6,7 bench/startup_paint.py): both
+sides and their WebKit processes inherit them.
 """
 import argparse
 import datetime
@@ -43,30 +47,43 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 APP_FOLDER = "com.zelk.ombrix"
 CARD = "[data-font-card]"
 
+# Frames are watched this long after the first card.
+FRAMES_SECONDS = 3
+FRAME_GAP_GOAL_MS = 100
+CARD_GOAL = 1.5
+MEMORY_GOAL = 1.3
+
 # Looks for the first card at the start of every frame: the first frame that finds one paints it
-# (the browser stamps its first contentful paint in the same frame). The start of the frame after
-# it is kept too: it shows how long painting that first full frame took.
+# (the browser stamps its first contentful paint in the same frame). From there every frame of
+# the next FRAMES_SECONDS is followed, keeping the start of the one after the card's (how long
+# painting that first full frame took) and the longest gap between two.
 # Installed once per document: by the bare page itself, and by the first poll into the app's page.
 WATCH = """
 if (!window.__benchCard) {
-  const watch = (window.__benchCard = { painted: null, next: null, late: !!document.querySelector('%s') });
+  const watch = (window.__benchCard = { painted: null, next: null, gap: 0, framesDone: false,
+                                        late: !!document.querySelector('%s') });
+  const follow = (last) => requestAnimationFrame(() => {
+    const now = performance.timeOrigin + performance.now();
+    if (watch.next === null) watch.next = now;
+    watch.gap = Math.max(watch.gap, now - last);
+    if (now - watch.painted < %d) follow(now);
+    else watch.framesDone = true;
+  });
   const tick = () => {
     if (!document.querySelector('%s')) return requestAnimationFrame(tick);
     watch.painted = performance.timeOrigin + performance.now();
-    requestAnimationFrame(() => { watch.next = performance.timeOrigin + performance.now(); });
+    follow(watch.painted);
   };
   requestAnimationFrame(tick);
 }
-""" % (CARD, CARD)
+""" % (CARD, FRAMES_SECONDS * 1000, CARD)
 
 POLL = WATCH + """
 const fcp = performance.getEntriesByName('first-contentful-paint')[0];
-return { card: window.__benchCard.painted, next: window.__benchCard.next, late: window.__benchCard.late,
+const w = window.__benchCard;
+return { card: w.painted, next: w.next, gap: w.gap, framesDone: w.framesDone, late: w.late,
          fcp: fcp ? performance.timeOrigin + fcp.startTime : null };
 """
-
-# Peak memory is read this long after the first card, when the start-up work behind it has ended.
-SETTLE_SECONDS = 1.5
 
 BARE_PAGE = ("<!doctype html><html><head><meta charset=utf-8><title>bare</title><script>%s</script></head>"
              "<body><div data-font-card style='width:240px;height:158px;border:1px solid #ccc;"
@@ -139,14 +156,18 @@ def seed_update_check(cli, data_dir):
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def run_env(home, windir=None):
-    """The environment of one run: every folder the app reads or writes lies below `home`, and
-    ZELK_BENCH_RUN marks the run's processes."""
+def run_env(home, windir=None, system_fonts=False):
+    """The environment of one run: every folder the app writes lies below `home`, and
+    ZELK_BENCH_RUN marks the run's processes. With `system_fonts` the system font folder is the
+    real one (/usr/share/fonts), else `windir`'s Fonts folder."""
     env = dict(os.environ, ZELK_BENCH_RUN=home)
     for var in ("APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
         env[var] = os.path.join(home, var.lower())
     env["HOME"] = os.path.join(home, "home")
-    env["WINDIR"] = windir or os.path.join(home, "windows")
+    if system_fonts:
+        env.pop("WINDIR", None)
+    else:
+        env["WINDIR"] = windir or os.path.join(home, "windows")
     return env
 
 
@@ -170,14 +191,16 @@ def open_session(port, app, args=(), **capabilities):
     return call(port, "POST", "/session", caps)["sessionId"]
 
 
-def one_run(app, data=None, keep=None, windir=None, cli=None, args=(), card=True):
-    """One launch: {"card", "fcp"} in milliseconds from the launch request, "peak_mib", "late"
-    (the card was there before the watch began). `data` is copied in as the application-data
-    folder; `windir` holds the system font folder (Fonts); `keep` receives the run's application-data folder;
-    without `card` the run waits for the first contentful paint alone."""
+def one_run(app, data=None, keep=None, windir=None, cli=None, args=(), card=True, system_fonts=False):
+    """One launch: {"card", "next", "fcp"} in milliseconds from the launch request, "gap" (the
+    longest frame gap after the card), "peak_mib", "late" (the card was there before the watch
+    began). `data` is copied in as the application-data folder; `windir` holds the system font
+    folder (Fonts), or with `system_fonts` the real one is; `keep` receives the run's
+    application-data folder; without `card` the run waits for the first contentful paint alone."""
     home = tempfile.mkdtemp(prefix="zelk-bench-")
-    env = run_env(home, windir)
-    os.makedirs(os.path.join(env["WINDIR"], "Fonts"), exist_ok=True)
+    env = run_env(home, windir, system_fonts)
+    if not system_fonts:
+        os.makedirs(os.path.join(env["WINDIR"], "Fonts"), exist_ok=True)
     data_dir = os.path.join(env["APPDATA"], APP_FOLDER)
     if data:
         shutil.copytree(data, data_dir)
@@ -188,7 +211,7 @@ def one_run(app, data=None, keep=None, windir=None, cli=None, args=(), card=True
         started = time.time() * 1000.0
         session = open_session(port, app, args)
         def painted(seen):
-            return isinstance(seen, dict) and seen.get("fcp") and (seen.get("next") or not card)
+            return isinstance(seen, dict) and seen.get("fcp") and (seen.get("framesDone") or not card)
 
         seen = None
         deadline = time.monotonic() + 300
@@ -199,7 +222,8 @@ def one_run(app, data=None, keep=None, windir=None, cli=None, args=(), card=True
             time.sleep(0.01)
         if not painted(seen):
             raise RuntimeError(f"the page never painted{' a card' if card else ''}: {seen!r}")
-        time.sleep(SETTLE_SECONDS)
+        if not card:
+            time.sleep(FRAMES_SECONDS)
         peak = sum(peak_kib(pid) for pid in run_processes(home) if pid != driver.pid) / 1024.0
         # The app quits as a user would have it quit; the session's end only closes its window.
         quit_app = "setTimeout(() => window.__ZELK__?.invoke('plugin:process|exit'), 0); return null;"
@@ -209,7 +233,7 @@ def one_run(app, data=None, keep=None, windir=None, cli=None, args=(), card=True
         except OSError:
             pass
         return {"card": seen["card"] - started if card else None, "next": seen["next"] - started if card else None,
-                "fcp": seen["fcp"] - started, "peak_mib": peak,
+                "fcp": seen["fcp"] - started, "gap": seen["gap"] if card else None, "peak_mib": peak,
                 "late": bool(seen.get("late"))}
     finally:
         driver.terminate()
@@ -256,13 +280,10 @@ def load_average():
 def measure(args):
     work = tempfile.mkdtemp(prefix="zelk-paint-")
     kept = os.path.join(work, "catalog")
-    # One system font folder for every run, so the kept catalog's source stays where it was.
-    windir = os.path.join(work, "windows")
-    shutil.copytree(os.path.join(ROOT, "tests", "fixtures", "fonts"), os.path.join(windir, "Fonts"))
     page = os.path.join(work, "bare.html")
     with open(page, "w") as f:
         f.write(BARE_PAGE)
-    zelk = dict(binary=args.app, cli=args.cli, windir=windir)
+    zelk = dict(binary=args.app, cli=args.cli, system_fonts=True)
     if args.data:
         cases = [("zelk", dict(zelk, data=args.data))]
     else:
@@ -281,21 +302,30 @@ def measure(args):
             for name, case in cases:
                 case = dict(case)
                 runs[name].append(one_run(case.pop("binary"), **case))
+        system_faces = os.path.join(kept, "zelk.db")
+        if os.path.exists(system_faces):
+            count = subprocess.run(["sqlite3", system_faces, "SELECT COUNT(*) FROM fonts"],
+                                   capture_output=True, text=True).stdout.strip()
+            print(f"system font folder: {count} faces indexed at the first start", flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     medians = {}
     for name, results in runs.items():
         card = [r["card"] for r in results]
-        m = medians[name] = {k: statistics.median(r[k] for r in results) for k in ("card", "next", "fcp", "peak_mib")}
+        gaps = [r["gap"] for r in results]
+        m = medians[name] = {k: statistics.median(r[k] for r in results) for k in ("card", "next", "fcp", "gap", "peak_mib")}
         late = sum(r["late"] for r in results)
         print(f"{name}: over {len(results)} runs, launch to first card painted median {m['card']:.0f} ms"
               f" (min {min(card):.0f}, max {max(card):.0f}; the next frame starts at {m['next']:.0f} ms),"
-              f" to first contentful paint {m['fcp']:.0f} ms, peak memory {m['peak_mib']:.0f} MiB"
+              f" to first contentful paint {m['fcp']:.0f} ms, longest frame gap in the {FRAMES_SECONDS} s after"
+              f" the card median {m['gap']:.0f} ms (max {max(gaps):.0f}; goal {FRAME_GAP_GOAL_MS} ms),"
+              f" peak memory {m['peak_mib']:.0f} MiB"
               + (f"; in {late} runs the card was there before the watch began" if late else ""), flush=True)
     bare = medians.pop("bare WebKitGTK page")
     for name, m in medians.items():
-        print(f"ratio {name} / bare page: first card {m['card'] / bare['card']:.2f}x (goal 1.20x), "
-              f"first contentful paint {m['fcp'] / bare['fcp']:.2f}x, peak memory {m['peak_mib'] / bare['peak_mib']:.2f}x")
+        print(f"ratio {name} / bare page: first card {m['card'] / bare['card']:.2f}x (goal {CARD_GOAL:.2f}x), "
+              f"first contentful paint {m['fcp'] / bare['fcp']:.2f}x, "
+              f"peak memory {m['peak_mib'] / bare['peak_mib']:.2f}x (goal {MEMORY_GOAL:.2f}x)")
     print(f"load average at the end {load_average()}", flush=True)
 
 

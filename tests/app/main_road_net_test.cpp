@@ -100,9 +100,9 @@ protected:
         )JS");
     }
 
-    // Turns the title bar's mode button until the chosen mode is in force. Once the fade of a
-    // turn that changed the mode is over, no colour is left fading: a control still mid-fade
-    // shows the previous mode's colours for as long as the webview paints no frame.
+    // Turns the title bar's mode button until the chosen mode is in force. After a turn that
+    // changed the mode no colour is left fading: a control still mid-fade shows the previous
+    // mode's colours for as long as the webview paints no frame.
     static void set_mode(WebDriverSession& wd, const std::string& mode) {
         const std::string button = el("header button[data-mode]");
         const std::string classes = "document.documentElement.classList";
@@ -112,10 +112,7 @@ protected:
             const Json dark_after = wd.execute("const m = " + button + ".dataset.mode;"
                                                " return m === 'system' ? matchMedia('(prefers-color-scheme: dark)').matches : m === 'dark';");
             if (dark_after == dark_before) continue;
-            ASSERT_EQ(wait_for(wd, "(" + classes + ".contains('dark') === " + dark_after.dump() + ") && !" + classes +
-                                       ".contains('theme-transitioning')"),
-                      true)
-                << mode;
+            ASSERT_EQ(wait_for(wd, classes + ".contains('dark') === " + dark_after.dump()), true) << mode;
             // A control's own short colour transition (a card's hover glow) may still be on its way
             // for a moment; a fade stuck without frames stays for seconds.
             const std::string unfinished =
@@ -129,7 +126,7 @@ protected:
             EXPECT_EQ(left, Json::array()) << mode;
         }
         const std::string dark = mode == "dark" ? "" : "!";
-        ASSERT_EQ(wait_for(wd, dark + classes + ".contains('dark') && !" + classes + ".contains('theme-transitioning')"), true) << mode;
+        ASSERT_EQ(wait_for(wd, dark + classes + ".contains('dark')"), true) << mode;
     }
 
     // Every visible button and tab's text against what lies beneath it, as "label: ratio" for

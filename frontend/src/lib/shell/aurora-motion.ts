@@ -2,11 +2,14 @@
 // redraws the whole window, blurred glass included, and a running CSS animation (even one in
 // steps) has WebKitGTK redraw it on every frame. So the drift is moved from here, in small
 // steps twice a second, and only while someone can be watching: never while the window is
-// hidden, another window has the focus, no input came for AURORA_IDLE_MS, or the user asks for
-// reduced motion. It also rests while they type, scroll or click, so it does not compete with
-// the frame that shows their input, and goes on once they pause for AURORA_REST_MS.
+// hidden, another window has the focus, the pointer stayed away for AURORA_IDLE_MS, or the user
+// asks for reduced motion. Only the pointer tells that someone is looking: a key press (or the
+// scrolling it causes) comes as readily from someone typing with their eyes elsewhere, and one
+// Shift press must not buy seconds of redrawn windows. Any input rests the drift, so it does
+// not compete with the frame that shows it, until the user pauses for AURORA_REST_MS.
 // Where a step takes many frames' time to show (WebKitGTK drawing without a GPU spends a fifth
-// of a second on each), it keeps still until the next input, then tries again.
+// of a second on each), it keeps still until the window is shown or focused again, then tries
+// again: trying on every input would spend the trial's steps over and over.
 export const AURORA_STEP_MS = 500;
 export const AURORA_SLOW_STEP_MS = 150;
 export const AURORA_TRIAL_STEPS = 6;
@@ -19,7 +22,7 @@ const DRIFT_B_S = 22;
 
 const INPUT_EVENTS = ['keydown', 'wheel', 'pointerdown', 'touchstart', 'scroll'] as const;
 // Someone moving the pointer over the window is looking at it, but is not busy.
-const PRESENCE_EVENTS = ['pointermove', ...INPUT_EVENTS] as const;
+const PRESENCE_EVENTS = ['pointermove', 'wheel', 'pointerdown', 'touchstart'] as const;
 
 // Back and forth between 0 and 1 every `period` seconds, easing in and out at the ends.
 function sway(seconds: number, period: number): number {
@@ -103,7 +106,6 @@ export function driftAurora(doc: Document = document): () => void {
     sync();
   };
   const onInput = () => {
-    tooSlow = false;
     clearTimeout(restTimer);
     restTimer = setTimeout(() => {
       restTimer = undefined;

@@ -73,6 +73,47 @@ describe('themes', () => {
     expect(session.bridge!.callsOf('set_setting').filter((a) => (a.input as { key: string }).key === 'themeId')).toEqual([]);
   });
 
+  // The switch happens in one style pass: no snapshot of the window to cross-fade (a webview
+  // drawing without a GPU takes half a second over one), and no element fades a colour of its
+  // own, which a webview painting no frame would leave halfway (in the previous mode's colours).
+  it.each([
+    ['the title bar button', 'header button[data-mode]'],
+    ["the settings' mode choice", '[data-mode-choice="dark"]']
+  ])('a mode switch from %s changes every colour at once', async (_what, button) => {
+    session = await openApp({ localStorage: { 'zelk.mode': 'light' } });
+    await settled(session);
+    if (button.startsWith('[data-mode-choice')) {
+      await session.page.click('[data-pillar="settings"]');
+      await session.page.waitForSelector(button);
+      await settled(session);
+    }
+    const seen = await session.page.evaluate((selector) => {
+      const doc = document as Document & { startViewTransition: (change: () => void) => unknown };
+      const start = doc.startViewTransition.bind(doc);
+      let crossFades = 0;
+      doc.startViewTransition = (change) => {
+        crossFades += 1;
+        return start(change);
+      };
+      const root = document.documentElement;
+      return new Promise<{ crossFades: number; fading: string[]; classes: string }>((resolve) => {
+        new MutationObserver((_changes, observer) => {
+          if (!root.classList.contains('dark')) return;
+          observer.disconnect();
+          const fading = document
+            .getAnimations()
+            .filter((a): a is CSSTransition => a instanceof CSSTransition && /color|fill|stroke|shadow/.test(a.transitionProperty))
+            .map((a) => `${a.transitionProperty} of ${(a.effect as KeyframeEffect).target?.nodeName}`);
+          resolve({ crossFades, fading, classes: root.className });
+        }).observe(root, { attributes: true, attributeFilter: ['class'] });
+        document.querySelector<HTMLElement>(selector)!.click();
+      });
+    }, button);
+    expect(seen.crossFades).toBe(0);
+    expect(seen.fading).toEqual([]);
+    expect(seen.classes).not.toMatch(/theme-/);
+  });
+
   // Each animation's own end (delay, duration and repeats) rather than whether it runs at one
   // moment: one begun in the frame before the look runs until the next frame, however short.
   it('reduced motion ends CSS animations at once', async () => {

@@ -106,7 +106,8 @@ it('stops exactly while the window is hidden, whatever the input', () => {
 
 it.each([
   ['a pointer move', move],
-  ['a key', key]
+  ['the wheel', () => document.body.dispatchEvent(new WheelEvent('wheel', { bubbles: true }))],
+  ['a click', () => document.body.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }))]
 ])('stops after the idle time without input and drifts again on %s', (_what, input) => {
   // The last step comes a step before the idle time is up.
   vi.advanceTimersByTime(AURORA_IDLE_MS - 2 * AURORA_STEP_MS);
@@ -117,6 +118,27 @@ it.each([
   expect(moving()).toBe(true);
   vi.advanceTimersByTime(AURORA_IDLE_MS);
   expect(moving()).toBe(false);
+});
+
+it.each([
+  ['a key', key],
+  ['keys typed for a while', () => {
+    for (let i = 0; i < 20; ++i) {
+      key();
+      vi.advanceTimersByTime(AURORA_REST_MS / 2);
+    }
+  }],
+  ['a scroll by the keyboard', () => document.body.appendChild(document.createElement('div')).dispatchEvent(new Event('scroll'))]
+])('keeps still after the idle time on %s: typing is no sign that anyone watches', (_what, input) => {
+  vi.advanceTimersByTime(AURORA_IDLE_MS);
+  expect(moving()).toBe(false);
+  input();
+  const still = pose();
+  vi.advanceTimersByTime(AURORA_IDLE_MS);
+  expect(pose()).toBe(still);
+  move();
+  vi.advanceTimersByTime(AURORA_REST_MS);
+  expect(moving()).toBe(true);
 });
 
 it('counts the idle time from the last pointer move, which does not rest it', () => {
@@ -163,17 +185,31 @@ it('keeps drifting where a step shows within a few frames', () => {
   expect(moving()).toBe(true);
 });
 
-it('keeps still once a trial of steps took too long to show, and tries again on the next input', () => {
+it.each([
+  ['shown again', () => {
+    setHidden(true);
+    setHidden(false);
+  }],
+  ['focused again', () => {
+    windowEvent('blur');
+    windowEvent('focus');
+  }]
+])('keeps still once a trial of steps took too long to show, whatever the input, and tries again once %s', (_what, comeBack) => {
   framesEvery((AURORA_SLOW_STEP_MS + 10) / 2);
   vi.advanceTimersByTime((AURORA_TRIAL_STEPS + 1) * AURORA_STEP_MS);
   expect(moving()).toBe(false);
   vi.advanceTimersByTime(AURORA_IDLE_MS / 2);
   expect(moving()).toBe(false);
   move();
-  expect(moving()).toBe(false);
   key();
+  document.body.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
   vi.advanceTimersByTime(AURORA_REST_MS);
+  expect(moving()).toBe(false);
+  comeBack();
   expect(moving()).toBe(true);
+  // A second trial as slow as the first stops it again.
+  vi.advanceTimersByTime((AURORA_TRIAL_STEPS + 1) * AURORA_STEP_MS);
+  expect(moving()).toBe(false);
 });
 
 it('goes on from the pose it stopped at', () => {
