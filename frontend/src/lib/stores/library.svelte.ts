@@ -81,6 +81,10 @@ export class LibraryStore {
       };
       if (growing) fillAhead();
       else ask();
+      // Each showing costs the views a pass over the whole list, so a growing list is shown
+      // again only once it has doubled, and when complete: a few passes in all, not one a slice.
+      let shown = fonts.length;
+      let unshown: FontRecord[] = [];
       for (let more = true; more; ) {
         const got = await ahead.shift()!;
         if (!newest()) return;
@@ -90,8 +94,13 @@ export class LibraryStore {
         const fresh = got.filter((f) => !ids.has(f.id));
         for (const f of fresh) ids.add(f.id);
         fonts = fonts.concat(fresh);
-        if (growing) this.#take(fonts, more, fresh);
-        else if (!more) this.#take(fonts, false);
+        if (growing) {
+          unshown = unshown.concat(fresh);
+          if (more && fonts.length < 2 * shown) continue;
+          this.#take(fonts, more, unshown);
+          shown = fonts.length;
+          unshown = [];
+        } else if (!more) this.#take(fonts, false);
       }
     } catch (err) {
       if (newest()) this.error = errorText(err);

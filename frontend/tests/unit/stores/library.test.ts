@@ -181,6 +181,37 @@ describe('library store loads and scans', () => {
     expect([store.partial, store.allFonts, store.searchHay.length]).toEqual([false, fonts, fonts.length]);
   });
 
+  it('a growing list is shown again once it has doubled, and when complete', async () => {
+    const fonts = makeFontRecords(FIRST_PAGE + CATALOG_SLICE * 4 + 3, 5);
+    const gates = Array.from({ length: 5 }, () => deferred<void>());
+    bridge = installUnitBridge({
+      list_fonts: async (args: Record<string, unknown>) => {
+        if (args.offset !== undefined) await gates[(Number(args.offset) - FIRST_PAGE) / CATALOG_SLICE].promise;
+        return sized(fonts)(args);
+      }
+    });
+    const store = new LibraryStore();
+    const load = store.loadCatalog();
+    const settle = () => new Promise((r) => setTimeout(r, 0));
+    await settle();
+    // [slices come, fonts shown]
+    const steps: [number, number][] = [
+      [1, FIRST_PAGE + CATALOG_SLICE],
+      [2, FIRST_PAGE + CATALOG_SLICE],
+      [3, FIRST_PAGE + CATALOG_SLICE * 3],
+      [4, FIRST_PAGE + CATALOG_SLICE * 3],
+      [5, fonts.length]
+    ];
+    for (const [come, shown] of steps) {
+      gates[come - 1].resolve();
+      await settle();
+      expect([come, store.allFonts.length, store.searchHay.length]).toEqual([come, shown, shown]);
+    }
+    await load;
+    expect([store.partial, store.allFonts, store.stats.fonts]).toEqual([false, fonts, fonts.length]);
+    expect(store.searchHay).toEqual(fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase()));
+  });
+
   it('a font added while the slices come is kept once', async () => {
     const fonts = makeFontRecords(FIRST_PAGE + CATALOG_SLICE + 3, 5);
     const added = makeFontRecord({ id: 'new', familyName: 'Aardvark' });
