@@ -209,7 +209,7 @@ describe('library store loads and scans', () => {
     }
     await load;
     expect([store.partial, store.allFonts, store.stats.fonts]).toEqual([false, fonts, fonts.length]);
-    expect(store.searchHay).toEqual(fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase()));
+    expect(store.searchHay).toEqual(fonts.map(searchHay));
   });
 
   it('a font added while the slices come is kept once', async () => {
