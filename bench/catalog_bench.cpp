@@ -80,4 +80,36 @@ void BM_QueryFontsJsonVsShell(benchmark::State& st) {
 }
 BENCHMARK(BM_QueryFontsJsonVsShell)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The name search of list_fonts over the catalog, beside SQLite's own LIKE over three of the
+// same names (which folds ASCII case only): the count of matches each way, timed in the same
+// iteration. The ratio is our time over LIKE's.
+std::int64_t count_where(db::Connection& conn, const char* condition, const std::string& query) {
+    auto st = conn.prepare(fmt::format("SELECT COUNT(*) FROM fonts WHERE {}", condition)).value();
+    int params = std::string_view(condition).find("LIKE") == std::string_view::npos ? 1 : 3;
+    for (int i = 1; i <= params; ++i) st.bind_text(i, query);
+    (void)st.step().value();
+    return st.column_int64(0);
+}
+
+void BM_SearchFontsVsLike(benchmark::State& st) {
+    catalog();
+    double ours = 0, like = 0;
+    for (auto _ : st) {
+        auto conn = catalog().db->conn();
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(count_where(
+            *conn, "font_search_matches(?1, family_name, subfamily_name, full_name, postscript_name)", "sans"));
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(
+            count_where(*conn, "family_name LIKE ?1 OR full_name LIKE ?2 OR postscript_name LIKE ?3", "%sans%"));
+        auto t2 = std::chrono::steady_clock::now();
+        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        like += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    st.counters["ours_ms"] = ours / static_cast<double>(st.iterations());
+    st.counters["like_ms"] = like / static_cast<double>(st.iterations());
+    st.counters["ratio"] = ours / like;
+}
+BENCHMARK(BM_SearchFontsVsLike)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace

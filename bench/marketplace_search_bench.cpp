@@ -64,7 +64,7 @@ std::u32string chars(const std::string& text) {
     return out;
 }
 
-nlohmann::json entry_json(const MarketplaceEntry& e) {
+nlohmann::json plain_entry_json(const MarketplaceEntry& e) {
     return {{"source", e.source},       {"id", e.id},           {"family", e.family},
             {"category", e.category},   {"license", e.license}, {"weights", e.weights},
             {"styles", e.styles},       {"isVariable", e.is_variable}, {"designer", e.designer},
@@ -98,7 +98,7 @@ std::string plain_search(const std::vector<MarketplaceEntry>& entries, const std
         });
     }
     nlohmann::json out = nlohmann::json::array();
-    for (const auto* e : page) out.push_back(entry_json(*e));
+    for (const auto* e : page) out.push_back(plain_entry_json(*e));
     return out.dump();
 }
 

@@ -1,8 +1,10 @@
-// Saving a 4 MiB export as the page sends it: write_file's message text parsed and run through the
-// dispatcher, beside cp of the same bytes, in the same run and taking turns; the file contents as
-// base64 text, and as the older list of byte numbers for comparison. Beside them the peak memory
-// zelk-cli needs for the same message read from standard input, over one with an empty file,
-// as a multiple of the file's size.
+// The native half of saving a 4 MiB export, beside cp of the same bytes, in the same run and taking
+// turns: the bytes as the window receives them (the upload's body read into the shell's store,
+// the command's message text parsed, the upload claimed, the command run), and, for comparison,
+// the same message carrying the bytes as base64 text and as the older list of byte numbers.
+// Beside them the peak memory zelk-cli needs for the base64 message read from standard input,
+// over one with an empty file, as a multiple of the file's size. The whole path from the page,
+// the bridge included, is timed by bench/save_export.py.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "app/command_table.h"
 #include "app/headless.h"
 #include "base/bounded_json.h"
+#include "shell/handoff_store.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -60,28 +63,48 @@ void BM_WriteFile4MiBVsCp(benchmark::State& st) {
     const std::string as_numbers = message(dir / "ours-numbers.bin", bytes, true);
     const std::vector<std::string> cp{"/bin/cp", source.string(), (dir / "peer.bin").string()};
 
+    zelk::shell::UploadStore uploads(std::chrono::minutes(1), std::size_t{1} << 30);
+    const std::string token = zelk::shell::new_handoff_token();
+    const std::string as_upload =
+        zelk::Json{{"path", (dir / "ours-upload.bin").string()}, {"data", {{zelk::shell::kUploadMember, token}}}}.dump();
+    auto run_upload = [&] {
+        // The body as the shell reads it out of the request: one copy into its own buffer.
+        std::vector<std::uint8_t> body(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), body.begin());
+        if (!uploads.put_as(token, std::move(body))) return std::string("the upload was refused");
+        auto payload = zelk::base::parse_command_payload(as_upload);
+        if (!payload.ok()) return std::string("payload does not parse");
+        if (auto claimed = zelk::shell::claim_uploads(uploads, payload.value()); !claimed.ok())
+            return claimed.error().display();
+        auto reply = dispatcher.invoke("write_file", payload.value(), state);
+        return reply.ok ? std::string() : reply.error_text;
+    };
     auto run = [&](const std::string& text) {
         auto payload = zelk::base::parse_command_payload(text);
         if (!payload.ok()) return std::string("payload does not parse");
         auto reply = dispatcher.invoke("write_file", payload.value(), state);
         return reply.ok ? std::string() : reply.error_text;
     };
-    double ours_s = 0, numbers_s = 0, peer_s = 0;
+    double ours_s = 0, text_s = 0, numbers_s = 0, peer_s = 0;
     for (auto _ : st) {
         auto t0 = clock_type::now();
-        auto failed = run(as_text);
+        auto failed = run_upload();
         auto t1 = clock_type::now();
         auto peer = zelk::test::run_process(cp);
         auto t2 = clock_type::now();
-        auto failed_numbers = run(as_numbers);
+        failed += run(as_text);
         auto t3 = clock_type::now();
-        if (!failed.empty() || !failed_numbers.empty()) st.SkipWithError((failed + failed_numbers).c_str());
+        failed += run(as_numbers);
+        auto t4 = clock_type::now();
+        if (!failed.empty()) st.SkipWithError(failed.c_str());
         if (peer.exit_code != 0) st.SkipWithError(peer.err.c_str());
         ours_s += seconds(t0, t1);
         peer_s += seconds(t1, t2);
-        numbers_s += seconds(t2, t3);
+        text_s += seconds(t2, t3);
+        numbers_s += seconds(t3, t4);
     }
-    if (fs::file_size(dir / "ours.bin") != kFileBytes) st.SkipWithError("the saved file has another size");
+    for (const char* name : {"ours-upload.bin", "ours.bin", "ours-numbers.bin"})
+        if (fs::file_size(dir / name) != kFileBytes) st.SkipWithError("a saved file has another size");
 
     // Memory: the same message through zelk-cli, over one that saves an empty file.
     const fs::path big = dir / "message.json", small = dir / "empty.json";
@@ -100,8 +123,9 @@ void BM_WriteFile4MiBVsCp(benchmark::State& st) {
     st.counters["write_file_ms"] = ours_s / n * 1e3;
     st.counters["cp_ms"] = peer_s / n * 1e3;
     st.counters["ratio_vs_cp"] = ours_s / peer_s;
+    st.counters["base64_ms"] = text_s / n * 1e3;
     st.counters["byte_list_ms"] = numbers_s / n * 1e3;
-    st.counters["cli_memory_x_file"] = static_cast<double>(big_kb - small_kb) * 1024.0 / static_cast<double>(kFileBytes);
+    st.counters["cli_base64_memory_x_file"] = static_cast<double>(big_kb - small_kb) * 1024.0 / static_cast<double>(kFileBytes);
 }
 BENCHMARK(BM_WriteFile4MiBVsCp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -5,14 +5,15 @@
 
 #include <fmt/format.h>
 
-#include "db/json_reader.h"
-#include "db/json_writer.h"
+#include "base/json_builder.h"
+#include "base/json_reader.h"
+#include "base/json_writer.h"
 #include "db/settings.h"
 
 namespace zelk::activation {
 namespace {
 
-Status read_value(db::JsonReader& r, ActivationProfile& out, std::size_t index) {
+Status read_value(base::JsonReader& r, ActivationProfile& out, std::size_t index) {
     switch (index) {
         case 0: return r.read_string(out.id);
         case 1: return r.read_string(out.name);
@@ -21,14 +22,15 @@ Status read_value(db::JsonReader& r, ActivationProfile& out, std::size_t index) 
     }
 }
 
-Status read_profile(db::JsonReader& r, ActivationProfile& out) {
+Status read_profile(base::JsonReader& r, ActivationProfile& out) {
     static constexpr std::array<std::string_view, 4> keys = {"id", "name", "fontIds", "scope"};
-    static constexpr db::RecordShape shape{
+    static constexpr base::RecordShape shape{
         .name = "struct ActivationProfile", .keys = keys, .optional_mask = 1u << 3, .min_elements = 3};
     return r.read_record(shape, [&](std::size_t i) { return read_value(r, out, i); });
 }
 
-void write_profile(db::JsonWriter& w, const ActivationProfile& p) {
+template <typename W>
+void write_profile(W& w, const ActivationProfile& p) {
     w.begin_object().key("id").string(p.id).key("name").string(p.name).key("fontIds").begin_array();
     for (const auto& id : p.font_ids) w.string(id);
     w.end_array().key("scope").string(p.scope).end_object();
@@ -37,7 +39,7 @@ void write_profile(db::JsonWriter& w, const ActivationProfile& p) {
 }  // namespace
 
 Result<ActivationProfile> parse_profile(std::string_view text) {
-    db::JsonReader r(text);
+    base::JsonReader r(text);
     ActivationProfile out;
     ZELK_CHECK(read_profile(r, out));
     ZELK_CHECK(r.finish());
@@ -46,16 +48,22 @@ Result<ActivationProfile> parse_profile(std::string_view text) {
 
 std::string profile_text(const ActivationProfile& profile) {
     std::string out;
-    db::JsonWriter w(out);
+    base::JsonWriter w(out);
     write_profile(w, profile);
     return out;
+}
+
+Json profile_json(const ActivationProfile& profile) {
+    base::JsonBuilder b;
+    write_profile(b, profile);
+    return b.take();
 }
 
 Result<std::vector<ActivationProfile>> read_profiles(db::Connection& conn) {
     ZELK_TRY(auto stored, db::get_setting(conn, kProfilesKey));
     std::vector<ActivationProfile> out;
     if (!stored) return out;
-    db::JsonReader r(*stored);
+    base::JsonReader r(*stored);
     ZELK_CHECK(r.read_list(out, [&](ActivationProfile& p) { return read_profile(r, p); }));
     ZELK_CHECK(r.finish());
     return out;
@@ -68,7 +76,7 @@ std::vector<ActivationProfile> load_profiles(db::Connection& conn) {
 
 Status save_profiles(db::Connection& conn, const std::vector<ActivationProfile>& profiles) {
     std::string text;
-    db::JsonWriter w(text);
+    base::JsonWriter w(text);
     w.begin_array();
     for (const auto& p : profiles) write_profile(w, p);
     w.end_array();

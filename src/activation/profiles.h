@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/json.h"
 #include "db/db.h"
 
 namespace zelk::activation {
@@ -28,6 +29,7 @@ struct ActivationProfile {
 Result<ActivationProfile> parse_profile(std::string_view text);
 // Compact, keys in the order id, name, fontIds, scope.
 std::string profile_text(const ActivationProfile& profile);
+Json profile_json(const ActivationProfile& profile);
 
 // The stored list: empty for a missing row; a value that is not one array of valid profiles,
 // or a failing query, is an error.

@@ -13,8 +13,6 @@
 
 namespace zelk::base {
 
-inline constexpr std::size_t kMaxJsonDepth = 128;
-
 // The whole file as text, read as read_bounded_file reads it; not UTF-8 is an io error too.
 Result<std::string> read_utf8_file(const std::filesystem::path& path, std::uintmax_t max_bytes);
 

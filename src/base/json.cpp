@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/utf8.h"
+
 namespace zelk::base {
 
 Json json_f32(float value) {
@@ -15,8 +17,6 @@ Json json_f32(float value) {
     return std::strtod(buf, nullptr);
 }
 
-Json json_lossy_text(const std::string& text) {
-    return Json::parse(Json(text).dump(-1, ' ', false, Json::error_handler_t::replace));
-}
+Json json_lossy_text(const std::string& text) { return is_valid_utf8(text) ? Json(text) : Json(lossy_utf8(text)); }
 
 }  // namespace zelk::base

@@ -1,5 +1,6 @@
 #pragma once
 // JSON as the whole program writes it: key order kept as inserted.
+#include <cstddef>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,9 @@ namespace zelk {
 using Json = nlohmann::ordered_json;
 
 namespace base {
+// Every JSON reader stops at this nesting, so no document can exhaust the stack.
+inline constexpr std::size_t kMaxJsonDepth = 128;
+
 // A 32-bit float as the shortest decimal that reads back to the same float (0.1, not
 // 0.10000000149011612); not-finite values become null.
 Json json_f32(float value);

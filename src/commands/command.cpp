@@ -50,6 +50,8 @@ const Json* CommandContext::lookup(std::string_view key) {
 std::vector<std::uint8_t> CommandContext::bytes_arg(std::string_view key) {
     const Json* v = lookup(key);
     if (!v) reject_missing(key);
+    // Bytes the window received as a request body arrive as they are.
+    if (v->is_binary()) return v->get_binary();
     if (!v->is_string()) return convert<std::vector<std::uint8_t>>(key, *v);
     auto bytes = base::decode_base64(v->get_ref<const std::string&>());
     if (!bytes) reject_type(key, "invalid value: " + std::string(key) + " is not base64 text");

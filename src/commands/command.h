@@ -44,7 +44,7 @@ public:
         if (!v) return std::nullopt;
         return convert<T>(key, *v);
     }
-    // File contents: base64 text, or the older list of byte values.
+    // File contents: raw bytes, base64 text, or the older list of byte values.
     std::vector<std::uint8_t> bytes_arg(std::string_view key);
     // A member of a record argument; a missing member rejects the call naming the field.
     template <typename T>

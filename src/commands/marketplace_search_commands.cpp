@@ -1,7 +1,7 @@
 #include "commands/marketplace_search_commands.h"
 
 #include "commands/marketplace/search.h"
-#include "db/json_writer.h"
+#include "base/json_writer.h"
 
 namespace zelk::commands {
 
@@ -15,7 +15,7 @@ void register_marketplace_search_commands(Dispatcher& d) {
         ZELK_TRY(auto page, marketplace::search_catalog(std::move(query), std::move(source), free_only, limit, offset,
                                                          c.app().transport));
         std::string out = "[";
-        db::JsonWriter w(out);
+        base::JsonWriter w(out);
         for (std::size_t i = 0; i < page.entries.size(); ++i) {
             if (i) out += ',';
             zelk::marketplace::write_entry(w, *page.entries[i]);

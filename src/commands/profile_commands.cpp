@@ -35,7 +35,7 @@ using activation::ActivationScope;
 
 constexpr std::string_view kProfileLogTarget = "zelk_app_lib::commands::activation";
 
-Json to_json(const ActivationProfile& p) { return Json::parse(activation::profile_text(p)); }
+Json to_json(const ActivationProfile& p) { return activation::profile_json(p); }
 
 // Save and delete write the whole list back: one they cannot read would be lost, so they refuse.
 Result<std::vector<ActivationProfile>> stored_profiles(db::Connection& conn) {

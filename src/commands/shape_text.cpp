@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/json_writer.h"
+#include "base/json_writer.h"
 #include "glyph/nominal_glyph.h"
 #include "index/glyph_names.h"
 #include "index/sfnt.h"
@@ -48,7 +48,7 @@ public:
         if (auto name = names_.name(gid, index::GlyphNameBound::FontGlyphCount)) found_.emplace_back(gid, std::move(*name));
     }
     void write(std::string& out) const {
-        db::JsonWriter w(out);
+        base::JsonWriter w(out);
         w.begin_object();
         for (const auto& [gid, name] : found_) w.key(fmt::format("{}", gid)).string(name);
         w.end_object();
@@ -215,7 +215,7 @@ Result<std::string> shape_text(std::span<const std::uint8_t> file, std::uint64_t
         out += R"(,"script":")";
         out += script_text(run.script, tag);
         out += R"(","text":)";
-        db::JsonWriter(out).string(run_text);
+        base::JsonWriter(out).string(run_text);
         out += R"(,"glyphs":[)";
         const auto glyphs = shaping::shape_run_in_place(shaper, features, run_text, run.script, run.direction);
         sources.start_run(run, end - begin, glyphs.infos);

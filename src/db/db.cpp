@@ -15,6 +15,7 @@
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "db/catalog_setup.h"
+#include "db/font_search.h"
 
 namespace zelk::db {
 
@@ -285,6 +286,7 @@ Result<std::shared_ptr<Db>> Db::open(const std::filesystem::path& path) {
     }
     sqlite3_extended_result_codes(raw, 1);
     std::shared_ptr<Db> db(new Db(raw));
+    if (int added = register_font_search(raw); added != SQLITE_OK) return AppError::database(sqlite3_errstr(added), added);
     Connection conn(raw);
     auto prepared = prepare_catalog(conn);
     if (!prepared.ok()) return with_system_cause(raw, prepared.take_error());

@@ -5,17 +5,26 @@
 
 #include <fmt/format.h>
 
-#include "db/json_reader.h"
-#include "db/json_writer.h"
-#include "base/utf8.h"
+#include "base/json_builder.h"
+#include "base/json_reader.h"
+#include "base/json_writer.h"
 
 namespace zelk::db {
 
 namespace {
 
-// ---- writing ----
+using base::JsonReader;
 
-void write(JsonWriter& w, const VariationAxis& axis) {
+// ---- writing: W is base::JsonWriter for text or base::JsonBuilder for a value ----
+
+template <typename W>
+void end_record(W& w, std::string_view path, base::FilePresence* files) {
+    if (files && !files->exists(path)) w.key("fileMissing").boolean(true);
+    w.end_object();
+}
+
+template <typename W>
+void write(W& w, const VariationAxis& axis) {
     w.begin_object()
         .key("tag").string(axis.tag)
         .key("minValue").f32(axis.min_value)
@@ -25,13 +34,15 @@ void write(JsonWriter& w, const VariationAxis& axis) {
         .end_object();
 }
 
-void write(JsonWriter& w, const NamedInstance& instance) {
+template <typename W>
+void write(W& w, const NamedInstance& instance) {
     w.begin_object().key("name").string(instance.name).key("coordinates").begin_array();
     for (const auto& [tag, value] : instance.coordinates) w.begin_array().string(tag).f32(value).end_array();
     w.end_array().end_object();
 }
 
-void write(JsonWriter& w, const FeatureInfo& feature) {
+template <typename W>
+void write(W& w, const FeatureInfo& feature) {
     w.begin_object()
         .key("tag").string(feature.tag)
         .key("name").string(feature.name)
@@ -39,14 +50,15 @@ void write(JsonWriter& w, const FeatureInfo& feature) {
         .end_object();
 }
 
-template <typename T>
-void write(JsonWriter& w, const std::vector<T>& items) {
+template <typename W, typename T>
+void write(W& w, const std::vector<T>& items) {
     w.begin_array();
     for (const auto& item : items) write(w, item);
     w.end_array();
 }
 
-void write(JsonWriter& w, const OpenTypeFeatures& features) {
+template <typename W>
+void write(W& w, const OpenTypeFeatures& features) {
     w.begin_object().key("ligatures").boolean(features.ligatures).key("stylisticSets").begin_array();
     for (auto n : features.stylistic_sets) w.u64(n);
     w.end_array()
@@ -59,7 +71,8 @@ void write(JsonWriter& w, const OpenTypeFeatures& features) {
     w.end_object();
 }
 
-void write(JsonWriter& w, const OutlineMetrics& m) {
+template <typename W>
+void write(W& w, const OutlineMetrics& m) {
     w.begin_object()
         .key("strokeContrast").f32(m.stroke_contrast)
         .key("stemWidthEm").f32(m.stem_width_em)
@@ -73,14 +86,15 @@ void write(JsonWriter& w, const OutlineMetrics& m) {
         .end_object();
 }
 
-template <typename T>
-void write_bytes(JsonWriter& w, const T& bytes) {
+template <typename W, typename T>
+void write_bytes(W& w, const T& bytes) {
     w.begin_array();
     for (std::uint8_t b : bytes) w.u64(b);
     w.end_array();
 }
 
-void write(JsonWriter& w, const FontRecord& f, base::FilePresence* files = nullptr) {
+template <typename W>
+void write(W& w, const FontRecord& f, base::FilePresence* files = nullptr) {
     w.begin_object()
         .key("id").string(f.id)
         .key("path").string(f.path)
@@ -125,15 +139,22 @@ void write(JsonWriter& w, const FontRecord& f, base::FilePresence* files = nullp
     w.key("outlineMetrics");
     write(w, f.outline_metrics);
     w.key("indexedAt").string(f.indexed_at);
-    end_font_object(w, f.path, files);
+    end_record(w, f.path, files);
 }
 
 template <typename T>
 std::string text_of(const T& value) {
     std::string out;
-    JsonWriter w(out);
+    base::JsonWriter w(out);
     write(w, value);
     return out;
+}
+
+template <typename T>
+Json value_of(const T& value) {
+    base::JsonBuilder b;
+    write(b, value);
+    return b.take();
 }
 
 // ---- reading ----
@@ -236,13 +257,13 @@ Result<T> decode(std::string_view text) {
 
 }  // namespace
 
-Json to_json(const VariationAxis& axis) { return Json::parse(text_of(axis)); }
-Json to_json(const NamedInstance& instance) { return Json::parse(text_of(instance)); }
-Json to_json(const FeatureInfo& feature) { return Json::parse(text_of(feature)); }
-Json to_json(const OpenTypeFeatures& features) { return Json::parse(text_of(features)); }
-Json to_json(const OutlineMetrics& metrics) { return Json::parse(text_of(metrics)); }
-Json to_json(const std::vector<VariationAxis>& axes) { return Json::parse(text_of(axes)); }
-Json to_json(const std::vector<NamedInstance>& instances) { return Json::parse(text_of(instances)); }
+Json to_json(const VariationAxis& axis) { return value_of(axis); }
+Json to_json(const NamedInstance& instance) { return value_of(instance); }
+Json to_json(const FeatureInfo& feature) { return value_of(feature); }
+Json to_json(const OpenTypeFeatures& features) { return value_of(features); }
+Json to_json(const OutlineMetrics& metrics) { return value_of(metrics); }
+Json to_json(const std::vector<VariationAxis>& axes) { return value_of(axes); }
+Json to_json(const std::vector<NamedInstance>& instances) { return value_of(instances); }
 
 std::string encode_axes(const std::vector<VariationAxis>& axes) { return text_of(axes); }
 std::string encode_instances(const std::vector<NamedInstance>& instances) { return text_of(instances); }
@@ -261,13 +282,12 @@ Result<std::vector<NamedInstance>> decode_instances(std::string_view text) {
     return decode<std::vector<NamedInstance>>(text);
 }
 
-void end_font_object(JsonWriter& w, std::string_view path, base::FilePresence* files) {
-    if (files && !files->exists(path)) w.key("fileMissing").boolean(true);
-    w.end_object();
+void end_font_object(base::JsonWriter& w, std::string_view path, base::FilePresence* files) {
+    end_record(w, path, files);
 }
 
 void append_font_json(std::string& out, const FontRecord& font, base::FilePresence* files) {
-    JsonWriter w(out);
+    base::JsonWriter w(out);
     write(w, font, files);
 }
 
@@ -289,7 +309,11 @@ std::string fonts_json_text(const std::vector<FontRecord>& fonts, base::FilePres
     return out;
 }
 
-Json font_to_json(const FontRecord& font) { return Json::parse(font_json_text(font)); }
-Json fonts_to_json(const std::vector<FontRecord>& fonts) { return Json::parse(fonts_json_text(fonts)); }
+Json font_to_json(const FontRecord& font) { return value_of(font); }
+Json fonts_to_json(const std::vector<FontRecord>& fonts) {
+    Json out = Json::array();
+    for (const auto& font : fonts) out.push_back(value_of(font));
+    return out;
+}
 
 }  // namespace zelk::db

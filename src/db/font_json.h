@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "base/file_presence.h"
 #include "base/json.h"
+#include "base/json_writer.h"
 #include "db/font_record.h"
 
 namespace zelk::db {
@@ -48,8 +49,7 @@ std::string font_json_text(const FontRecord& font, base::FilePresence* files = n
 std::string fonts_json_text(const std::vector<FontRecord>& fonts, base::FilePresence* files = nullptr);
 void append_font_json(std::string& out, const FontRecord& font, base::FilePresence* files = nullptr);
 // Closes a record's object, marking it when its file is gone.
-class JsonWriter;
-void end_font_object(JsonWriter& w, std::string_view path, base::FilePresence* files);
+void end_font_object(base::JsonWriter& w, std::string_view path, base::FilePresence* files);
 Json font_to_json(const FontRecord& font);
 Json fonts_to_json(const std::vector<FontRecord>& fonts);
 

@@ -8,7 +8,7 @@
 
 #include "db/font_json.h"
 #include "base/utf8.h"
-#include "db/json_writer.h"
+#include "base/json_writer.h"
 
 namespace zelk::db {
 
@@ -136,7 +136,7 @@ Status FontRowWriter::append(std::string& out, const Statement& r) {
     if (!reserved_) {
         reserved_ = true;
         const std::size_t row_bytes = out.size() - start + 1;
-        if (expected_rows_ > 1) reserve_json_text(out, out.size() + (expected_rows_ - 1) * row_bytes * 5 / 4);
+        if (expected_rows_ > 1) base::reserve_json_text(out, out.size() + (expected_rows_ - 1) * row_bytes * 5 / 4);
     }
     return base::ok_status();
 }
@@ -146,7 +146,7 @@ Status FontRowWriter::write_row(std::string& out, const Statement& r) {
         "id",        "path",         "sha256",   "familyName", "subfamilyName", "fullName",   "postscriptName",
         "vendorId",  "manufacturer", "designer", "license",    "version",       "licenseUrl", "licenseType",
         "origin"};
-    JsonWriter w(out);
+    base::JsonWriter w(out);
     w.begin_object();
     for (int col = 0; col < 15; ++col) {
         std::string_view text;

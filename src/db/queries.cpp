@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "db/font_search.h"
 #include "db/font_store.h"
 
 namespace zelk::db {
@@ -15,10 +16,9 @@ namespace {
 Result<Statement> prepare_font_query(Connection& conn, const FontFilter& filter) {
     std::string sql = fmt::format("SELECT {} FROM fonts WHERE 1=1", FONT_COLUMNS);
     std::vector<std::string> params;
-    if (filter.query) {
-        sql += " AND (family_name LIKE ? OR full_name LIKE ? OR postscript_name LIKE ?)";
-        std::string pattern = "%" + *filter.query + "%";
-        params.insert(params.end(), 3, pattern);
+    if (filter.query && !font_search_key(*filter.query).empty()) {
+        sql += " AND font_search_matches(?, family_name, subfamily_name, full_name, postscript_name)";
+        params.push_back(*filter.query);
     }
     if (filter.category) {
         sql += " AND category = ?";

@@ -16,7 +16,7 @@
 namespace zelk::db {
 
 struct FontFilter {
-    std::optional<std::string> query;  // LIKE '%query%' on family, full and PostScript names
+    std::optional<std::string> query;  // as font_search.h matches it
     std::optional<FontCategory> category;
     std::optional<std::string> family;  // exact, case-sensitive
     std::optional<std::string> license_type;

@@ -4,7 +4,7 @@
 
 #include "base/bounded_json.h"
 #include "base/logging.h"
-#include "db/json_writer.h"
+#include "base/json_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 
@@ -13,7 +13,7 @@ namespace zelk::marketplace::disk_cache_io {
 namespace {
 
 constexpr std::array<std::string_view, 1> kKeys = {"entries"};
-constexpr db::RecordShape kShape{.name = "struct DiskFile", .keys = kKeys, .optional_mask = 0, .min_elements = 1};
+constexpr base::RecordShape kShape{.name = "struct DiskFile", .keys = kKeys, .optional_mask = 0, .min_elements = 1};
 
 // Room for the file as written when no text needs escapes: the keys and punctuation of a full
 // entry, its texts and its numbers at their widest.
@@ -32,12 +32,12 @@ std::size_t text_size_estimate(const std::vector<MarketplaceEntry>& entries) {
 
 }  // namespace
 
-Status read_cache_entries(db::JsonReader& r, std::vector<MarketplaceEntry>& out) {
+Status read_cache_entries(base::JsonReader& r, std::vector<MarketplaceEntry>& out) {
     return r.read_list(out, [&](MarketplaceEntry& e) { return read_entry(r, e); });
 }
 
 Result<std::vector<MarketplaceEntry>> parse_disk_file(std::string_view text) {
-    db::JsonReader r(text);
+    base::JsonReader r(text);
     std::vector<MarketplaceEntry> entries;
     ZELK_CHECK(r.read_record(kShape, [&](std::size_t) { return read_cache_entries(r, entries); }));
     ZELK_CHECK(r.finish());
@@ -46,9 +46,9 @@ Result<std::vector<MarketplaceEntry>> parse_disk_file(std::string_view text) {
 
 std::string disk_file_text(const std::vector<MarketplaceEntry>& entries) {
     std::string out;
-    db::reserve_json_text(out, text_size_estimate(entries));
+    base::reserve_json_text(out, text_size_estimate(entries));
     out += "{\"entries\":[";
-    db::JsonWriter w(out);
+    base::JsonWriter w(out);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i) out += ',';
         write_entry(w, entries[i]);

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/error.h"
-#include "db/json_reader.h"
+#include "base/json_reader.h"
 #include "marketplace/entry.h"
 
 namespace zelk::marketplace::disk_cache_io {
 
 // The entries array of the file.
-Status read_cache_entries(db::JsonReader& r, std::vector<MarketplaceEntry>& out);
+Status read_cache_entries(base::JsonReader& r, std::vector<MarketplaceEntry>& out);
 
 // The object with the key `entries` (other keys skipped), or the array holding just the
 // entries array; whitespace around it.

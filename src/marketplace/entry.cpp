@@ -1,5 +1,7 @@
 #include "marketplace/entry.h"
 
+#include "base/json_builder.h"
+
 namespace zelk::marketplace {
 
 namespace {
@@ -13,33 +15,26 @@ constexpr std::array<std::string_view, 17> kKeys = {
     "popularity", "licenseUrl", "subsets"};
 constexpr std::uint32_t kOptionalKeys = (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13) | (1u << 14) |
                                         (1u << 15) | (1u << 16);
-constexpr db::RecordShape kShape{
+constexpr base::RecordShape kShape{
     .name = "struct MarketplaceEntry", .keys = kKeys, .optional_mask = kOptionalKeys, .min_elements = 14};
 
-void write_optional(db::JsonWriter& w, const std::optional<std::string>& text) {
+template <typename W>
+void write_optional(W& w, const std::optional<std::string>& text) {
     if (text)
         w.string(*text);
     else
         w.null();
 }
 
-void write_strings(db::JsonWriter& w, const std::vector<std::string>& texts) {
+template <typename W>
+void write_strings(W& w, const std::vector<std::string>& texts) {
     w.begin_array();
     for (const auto& t : texts) w.string(t);
     w.end_array();
 }
 
-}  // namespace
-
-std::string_view label(CatalogSource source) { return kLabels[static_cast<std::size_t>(source)]; }
-
-std::optional<CatalogSource> catalog_source(std::string_view text) {
-    for (std::size_t i = 0; i < kLabels.size(); ++i)
-        if (kLabels[i] == text) return static_cast<CatalogSource>(i);
-    return std::nullopt;
-}
-
-void write_entry(db::JsonWriter& w, const MarketplaceEntry& e) {
+template <typename W>
+void write_entry_to(W& w, const MarketplaceEntry& e) {
     w.begin_object()
         .key("source").string(e.source)
         .key("id").string(e.id)
@@ -68,14 +63,32 @@ void write_entry(db::JsonWriter& w, const MarketplaceEntry& e) {
     w.end_object();
 }
 
+}  // namespace
+
+std::string_view label(CatalogSource source) { return kLabels[static_cast<std::size_t>(source)]; }
+
+std::optional<CatalogSource> catalog_source(std::string_view text) {
+    for (std::size_t i = 0; i < kLabels.size(); ++i)
+        if (kLabels[i] == text) return static_cast<CatalogSource>(i);
+    return std::nullopt;
+}
+
+void write_entry(base::JsonWriter& w, const MarketplaceEntry& e) { write_entry_to(w, e); }
+
 std::string entry_json_text(const MarketplaceEntry& entry) {
     std::string out;
-    db::JsonWriter w(out);
+    base::JsonWriter w(out);
     write_entry(w, entry);
     return out;
 }
 
-Status read_entry(db::JsonReader& r, MarketplaceEntry& e) {
+Json entry_json(const MarketplaceEntry& entry) {
+    base::JsonBuilder b;
+    write_entry_to(b, entry);
+    return b.take();
+}
+
+Status read_entry(base::JsonReader& r, MarketplaceEntry& e) {
     return r.read_record(kShape, [&](std::size_t i) -> Status {
         switch (i) {
             case 0: return r.read_string(e.source);
@@ -100,7 +113,7 @@ Status read_entry(db::JsonReader& r, MarketplaceEntry& e) {
 }
 
 Result<MarketplaceEntry> parse_entry(std::string_view text) {
-    db::JsonReader r(text);
+    base::JsonReader r(text);
     MarketplaceEntry entry;
     ZELK_CHECK(read_entry(r, entry));
     ZELK_CHECK(r.finish());

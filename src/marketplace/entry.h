@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "db/json_reader.h"
-#include "db/json_writer.h"
+#include "base/json.h"
+#include "base/json_reader.h"
+#include "base/json_writer.h"
 #include "security/service_hosts.h"
 
 namespace zelk::marketplace {
@@ -51,12 +52,13 @@ struct MarketplaceEntry {
 
 // Compact, keys in field order; the four optional texts as null when absent, `licenseUrl`
 // left out when absent and `subsets` when empty.
-void write_entry(db::JsonWriter& w, const MarketplaceEntry& entry);
+void write_entry(base::JsonWriter& w, const MarketplaceEntry& entry);
 std::string entry_json_text(const MarketplaceEntry& entry);
+Json entry_json(const MarketplaceEntry& entry);
 
 // An object (exact keys; `popularity`, `licenseUrl` and `subsets` may be absent) or an array
 // of 14 to 17 values in field order.
-Status read_entry(db::JsonReader& r, MarketplaceEntry& out);
+Status read_entry(base::JsonReader& r, MarketplaceEntry& out);
 Result<MarketplaceEntry> parse_entry(std::string_view text);
 
 }  // namespace zelk::marketplace

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "db/json_reader.h"
+#include "base/json_reader.h"
 #include "marketplace/listing_request.h"
 #include "security/service_hosts.h"
 
@@ -14,10 +14,10 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kFontKeys = {"id",       "family", "category", "weights", "styles",
                                                    "variable", "type",   "license",  "defSubset"};
-constexpr db::RecordShape kFontShape{
+constexpr base::RecordShape kFontShape{
     .name = "struct FontsourceFont", .keys = kFontKeys, .optional_mask = 0b111000000, .min_elements = 6};
 
-Status read_font(db::JsonReader& r, FontsourceFont& out) {
+Status read_font(base::JsonReader& r, FontsourceFont& out) {
     std::optional<std::string> type;  // checked for its type, not used
     return r.read_record(kFontShape, [&](std::size_t i) -> Status {
         switch (i) {
@@ -37,7 +37,7 @@ Status read_font(db::JsonReader& r, FontsourceFont& out) {
 }  // namespace
 
 Result<std::vector<FontsourceFont>> read_fontsource_fonts(std::string_view body) {
-    db::JsonReader r(body);
+    base::JsonReader r(body);
     std::vector<FontsourceFont> fonts;
     ZELK_CHECK(r.read_list(fonts, [&](FontsourceFont& font) { return read_font(r, font); }));
     ZELK_CHECK(r.finish());

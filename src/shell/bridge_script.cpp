@@ -9,17 +9,53 @@ std::string_view bridge_script() {
   if (!handler) return;
   const listeners = new Map();
 
-  const invoke = (cmd, args) =>
-    Promise.resolve(handler.postMessage({ cmd: String(cmd), args: args === undefined ? {} : args })).then(
-      (text) => {
-        const reply = JSON.parse(text);
-        if (reply.ok) return reply.value;
-        throw reply.error;
-      },
-      (err) => {
-        throw String(err && err.message ? err.message : err);
-      }
-    );
+  const failure = (err) => {
+    throw typeof err === 'string' ? err : String(err && err.message ? err.message : err);
+  };
+
+  // A large reply names a one-time address instead of carrying its value: fetched, it streams
+  // in, where a message's single string is copied whole on its way.
+  const received = (text) => {
+    const reply = JSON.parse(text);
+    if (!reply.ok) throw reply.error;
+    if (reply.fetch === undefined) return reply.value;
+    return fetch(reply.fetch, { cache: 'no-store' })
+      .then(async (response) => {
+        if (!response.ok) throw await response.text();
+        return response.json();
+      })
+      .catch(failure);
+  };
+
+  // Bytes given as an argument (an ArrayBuffer, a typed array or a Blob) go first as the body of
+  // a request under a one-time token, and the command receives them by that token.
+  const isBytes = (v) =>
+    v instanceof ArrayBuffer || ArrayBuffer.isView(v) || (typeof Blob === 'function' && v instanceof Blob);
+  const newToken = () =>
+    Array.from(crypto.getRandomValues(new Uint8Array(16)), (b) => b.toString(16).padStart(2, '0')).join('');
+  const upload = async (bytes) => {
+    const token = newToken();
+    const response = await fetch('zelk://localhost/__upload/' + token, { method: 'POST', body: bytes });
+    if (!response.ok) throw await response.text();
+    return { $upload: token };
+  };
+  const withUploads = async (args) => {
+    const out = {};
+    await Promise.all(Object.keys(args).map(async (key) => {
+      out[key] = isBytes(args[key]) ? await upload(args[key]) : args[key];
+    }));
+    return out;
+  };
+
+  const post = (cmd, args) =>
+    Promise.resolve(handler.postMessage({ cmd: String(cmd), args })).then(received, failure);
+
+  // Without bytes the message leaves at once, so calls reach the native side in the order made.
+  const invoke = (cmd, args) => {
+    if (args === undefined || args === null) return post(cmd, {});
+    if (typeof args !== 'object' || !Object.keys(args).some((key) => isBytes(args[key]))) return post(cmd, args);
+    return withUploads(args).then((ready) => post(cmd, ready), failure);
+  };
 
   const listen = async (event, callback) => {
     const id = await invoke('plugin:event|listen', { event });
@@ -96,6 +132,10 @@ std::string event_dispatch_script(std::string_view event, const Json& payload) {
 
 std::string bridge_reply_ok(const std::string& value_json) {
     return "{\"ok\":true,\"value\":" + value_json + "}";
+}
+
+std::string bridge_reply_fetch(const std::string& url) {
+    return Json{{"ok", true}, {"fetch", url}}.dump();
 }
 
 std::string bridge_reply_error(const std::string& error_text) {

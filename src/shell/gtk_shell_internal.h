@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/gtk_shell.h"
+#include "shell/handoff_store.h"
 #include "shell/webview_events.h"
 #include "updater/updater.h"
 
@@ -36,6 +37,9 @@ struct Shell {
     int exit_code = 0;
     bool restart_requested = false;
     std::unique_ptr<updater::Updater> updater;  // made on the first updater call
+    // Large replies waiting for the page to fetch them, and bytes the page uploaded for a command.
+    ReplyStore replies{std::chrono::minutes(1), std::size_t{1} << 30};
+    UploadStore uploads{std::chrono::minutes(1), std::size_t{1} << 30};
 
     Shell(const shell::AppContext& c, commands::AppState& s, const commands::Dispatcher& d, ShellCallbacks cb,
           ShellOptions o)
@@ -55,5 +59,14 @@ void save_main_window_state(Shell& shell);
 // Web view pieces (gtk_webview.cpp).
 void create_web_context(Shell& shell);
 GtkWidget* create_web_view(Shell& shell);
+void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type, std::string body,
+                    const std::vector<std::pair<std::string, std::string>>& headers);
+
+// The one-time addresses under zelk://localhost/ (gtk_handoff.cpp).
+// True when `path` is one of them; the request is then answered (now or later, on the main thread).
+bool serve_handoff(Shell& shell, WebKitURISchemeRequest* request, std::string_view path);
+// The bridge's reply text for a successful command: a large result is parked for the page to
+// fetch, and the reply names its address. Any thread.
+std::string reply_for_result(Shell& shell, std::string result_json);
 
 }  // namespace zelk::shell

@@ -13,10 +13,9 @@
 #include "platform/paths.h"
 
 namespace zelk::shell {
-namespace {
 
-void finish(WebKitURISchemeRequest* request, int status, std::string_view content_type, std::string body,
-            const std::vector<std::pair<std::string, std::string>>& headers) {
+void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type, std::string body,
+                    const std::vector<std::pair<std::string, std::string>>& headers) {
     gsize size = body.size();
     auto* heap = new std::string(std::move(body));
     GBytes* bytes = g_bytes_new_with_free_func(heap->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); },
@@ -34,6 +33,8 @@ void finish(WebKitURISchemeRequest* request, int status, std::string_view conten
     g_bytes_unref(bytes);
 }
 
+namespace {
+
 std::string request_path(WebKitURISchemeRequest* request) {
     const char* raw = webkit_uri_scheme_request_get_path(request);
     std::string path = raw && *raw ? raw : "/";
@@ -44,9 +45,11 @@ std::string request_path(WebKitURISchemeRequest* request) {
 void serve_app(WebKitURISchemeRequest* request, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
     const auto& table = *shell.context.assets;
-    auto resolved = shell::resolve_asset(table, request_path(request));
+    const std::string path = request_path(request);
+    if (serve_handoff(shell, request, path)) return;
+    auto resolved = shell::resolve_asset(table, path);
     if (!resolved) {
-        finish(request, 404, "text/plain", "not found", {});
+        finish_request(request, 404, "text/plain", "not found", {});
         return;
     }
     auto type = shell::content_type_for(resolved->path);
@@ -59,7 +62,7 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data) {
         headers.emplace_back("Content-Security-Policy", doc.policy);
         headers.emplace_back("Cache-Control", "no-store");
     }
-    finish(request, 200, type, std::move(resolved->bytes), headers);
+    finish_request(request, 200, type, std::move(resolved->bytes), headers);
 }
 
 struct PendingAsset {
@@ -85,7 +88,7 @@ void serve_asset_request(WebKitURISchemeRequest* request, gpointer data) {
             g_main_context_invoke(nullptr, [](gpointer p) -> gboolean {
                 std::unique_ptr<PendingAsset> pa(static_cast<PendingAsset*>(p));
                 auto& r = pa->response;
-                finish(pa->request, r.status, r.content_type, std::move(r.body), r.headers);
+                finish_request(pa->request, r.status, r.content_type, std::move(r.body), r.headers);
                 g_object_unref(pa->request);
                 return G_SOURCE_REMOVE;
             }, pending);
@@ -152,9 +155,16 @@ std::string reply_text(const Result<Json>& r) {
 void run_app_command(Shell& shell, std::string name, Json args, ReplyTo* to) {
     // Moved, never copied, on their way: a file's bytes ride in them.
     shell.workers.execute([&shell, name = std::move(name), args = std::move(args), to]() mutable {
-        shell.work.run([&shell, name = std::move(name), args = std::move(args), to] {
-            auto r = shell.dispatcher.invoke(name, args, shell.state);
-            auto* pending = new PendingReply{to, r.ok ? bridge_reply_ok(r.json) : bridge_reply_error(r.error_text)};
+        auto claimed = claim_uploads(shell.uploads, args);
+        shell.work.run([&shell, name = std::move(name), args = std::move(args), claimed = std::move(claimed), to] {
+            std::string text;
+            if (!claimed.ok()) {
+                text = bridge_reply_error(claimed.error().display());
+            } else {
+                auto r = shell.dispatcher.invoke(name, args, shell.state);
+                text = r.ok ? reply_for_result(shell, std::move(r.json)) : bridge_reply_error(r.error_text);
+            }
+            auto* pending = new PendingReply{to, std::move(text)};
             g_main_context_invoke(nullptr, [](gpointer p) -> gboolean {
                 std::unique_ptr<PendingReply> pr(static_cast<PendingReply*>(p));
                 answer(pr->to, pr->text);

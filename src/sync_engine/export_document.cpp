@@ -3,25 +3,25 @@
 #include <array>
 
 #include "base/json.h"
-#include "db/json_reader.h"
+#include "base/json_reader.h"
 
 namespace zelk::sync_engine {
 namespace {
 
 constexpr std::array<std::string_view, 7> kDocumentKeys = {"formatVersion", "exportedAt", "collections", "tags",
                                                            "favorites",     "samples",    "machineId"};
-constexpr db::RecordShape kDocumentShape{
+constexpr base::RecordShape kDocumentShape{
     .name = "struct ExportDocument", .keys = kDocumentKeys, .optional_mask = 1u << 6, .min_elements = 6};
 
 constexpr std::array<std::string_view, 6> kCollectionKeys = {"oldId",    "name",        "type",
                                                              "ruleJson", "oldParentId", "fontIds"};
-constexpr db::RecordShape kCollectionShape{.name = "struct ExportCollection",
+constexpr base::RecordShape kCollectionShape{.name = "struct ExportCollection",
                                            .keys = kCollectionKeys,
                                            .optional_mask = (1u << 3) | (1u << 4),
                                            .min_elements = 6};
 
 constexpr std::array<std::string_view, 3> kTagKeys = {"name", "color", "fontIds"};
-constexpr db::RecordShape kTagShape{.name = "struct ExportTag", .keys = kTagKeys, .min_elements = 3};
+constexpr base::RecordShape kTagShape{.name = "struct ExportTag", .keys = kTagKeys, .min_elements = 3};
 
 Json pairs_json(const std::vector<TextPair>& pairs) {
     Json out = Json::array();
@@ -29,7 +29,7 @@ Json pairs_json(const std::vector<TextPair>& pairs) {
     return out;
 }
 
-Status read_optional_i64(db::JsonReader& r, std::optional<std::int64_t>& out) {
+Status read_optional_i64(base::JsonReader& r, std::optional<std::int64_t>& out) {
     out.reset();
     if (r.read_null()) return base::ok_status();
     std::int64_t value = 0;
@@ -39,7 +39,7 @@ Status read_optional_i64(db::JsonReader& r, std::optional<std::int64_t>& out) {
 }
 
 // Exactly two texts.
-Status read_pair(db::JsonReader& r, TextPair& pair) {
+Status read_pair(base::JsonReader& r, TextPair& pair) {
     std::size_t count = 0;
     ZELK_CHECK(r.read_array(
         [&]() -> Status {
@@ -51,7 +51,7 @@ Status read_pair(db::JsonReader& r, TextPair& pair) {
     return base::ok_status();
 }
 
-Status read_collection(db::JsonReader& r, ExportCollection& c) {
+Status read_collection(base::JsonReader& r, ExportCollection& c) {
     return r.read_record(kCollectionShape, [&](std::size_t i) -> Status {
         switch (i) {
             case 0: return r.read_i64(c.oldId);
@@ -64,7 +64,7 @@ Status read_collection(db::JsonReader& r, ExportCollection& c) {
     });
 }
 
-Status read_tag(db::JsonReader& r, ExportTag& t) {
+Status read_tag(base::JsonReader& r, ExportTag& t) {
     return r.read_record(kTagShape, [&](std::size_t i) -> Status {
         switch (i) {
             case 0: return r.read_string(t.name);
@@ -103,7 +103,7 @@ Result<std::string> serialize_export_document(const ExportDocument& d) {
 }
 
 Result<ExportDocument> parse_export_document(std::string_view bytes) {
-    db::JsonReader r(bytes);
+    base::JsonReader r(bytes);
     ExportDocument d;
     ZELK_CHECK(r.read_record(kDocumentShape, [&](std::size_t i) -> Status {
         switch (i) {

@@ -104,6 +104,7 @@ TEST_F(StoredProfiles, SavedListIsCompactInListOrder) {
               R"([{"id":"b","name":"B","fontIds":["1","2"],"scope":"process"},)"
               "{\"id\":\"a\",\"name\":\"\u00C4 \\\"q\\\"\",\"fontIds\":[],\"scope\":\"x\"}]");
     EXPECT_EQ(load_profiles(*conn), list);
+    for (const auto& p : list) EXPECT_EQ(profile_json(p).dump(), profile_text(p));
     ASSERT_TRUE(save_profiles(*conn, {}).ok());
     EXPECT_EQ(db::get_setting(*conn, kProfilesKey).value(), "[]");
 }

@@ -88,6 +88,19 @@ TEST_F(ExportCommands, WriteFileTable) {
     EXPECT_EQ(test::read_all(root / "out" / "bytes.bin"), "\t");
 }
 
+// The window hands over uploaded bytes as a binary value: every byte value, none turned to text.
+TEST_F(ExportCommands, WriteFileTakesRawBytes) {
+    fs::create_directories(root / "out");
+    std::vector<std::uint8_t> bytes(256 * 3);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    for (const auto& [name, content] : {std::pair{"raw.bin", bytes}, std::pair{"raw-empty.bin", std::vector<std::uint8_t>{}}}) {
+        Json args{{"path", (root / "out" / name).string()}, {"data", Json::binary(content)}};
+        auto r = lib.dispatcher.invoke("write_file", args, lib.state);
+        ASSERT_TRUE(r.ok) << r.error_text;
+        EXPECT_EQ(test::read_all(root / "out" / name), std::string(content.begin(), content.end())) << name;
+    }
+}
+
 TEST_F(ExportCommands, WriteFileArgumentsAreCheckedFirst) {
     for (const char* data : {"[256]", "[-1]", "[1.5]", "[\"a\"]", "\"abc\"", "\"AA=A\"", "\"AAF/\\n\"", "null"}) {
         auto text = lib.fails("write_file", R"({"path":")" + (root / "x").string() + R"(","data":)" + data + "}");

@@ -90,7 +90,8 @@ TEST(LibraryCli, GetFontStatsAndLists) {
                                            {R"({"family":"Zelk Test","licenseType":""})", 4},
                                            {R"({"licenseType":"ofl","query":"zelk c"})", 1},
                                            {R"({"licenseType":"mit"})", 0},
-                                           {R"({"query":"ZELK_"})", 6}}) {
+                                           {R"({"query":"ZELK_"})", 0},
+                                           {R"({"query":" zelk t "})", 4}}) {
         auto fonts = c.ok("list_fonts", k.payload);
         EXPECT_EQ(fonts.size(), k.size) << k.payload;
     }

@@ -9,7 +9,7 @@
 #include "index/font_file.h"
 #include "shaping/shape_run.h"
 
-namespace zelk::commands::fonts {
+namespace zelk::commands::fonts::golden {
 namespace {
 
 const std::string kAmiri = "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf";
@@ -68,4 +68,4 @@ TEST(ShapeTextGolden, RepliesStayByteForByteTheSame) {
 }
 
 }  // namespace
-}  // namespace zelk::commands::fonts
+}  // namespace zelk::commands::fonts::golden

@@ -174,6 +174,23 @@ TEST(FontJson, FrontEndObjectHasAllKeysInOrder) {
     EXPECT_EQ(fonts_to_json({font, empty}).dump(), "[" + j.dump() + "," + e.dump() + "]");
 }
 
+TEST(FontJson, ValueFormsDumpToTheTextForms) {
+    auto sample = test::sample_font();
+    auto lossy = sample;
+    lossy.path = "/fonts/\xFF\xC3.ttf";
+    lossy.axes.push_back({"wg\xFE", std::nanf(""), INFINITY, -0.0f, "W"});
+    lossy.outline_metrics.stroke_contrast = -INFINITY;
+    for (const auto& font : {sample, lossy, FontRecord{}}) {
+        EXPECT_EQ(font_to_json(font).dump(), font_json_text(font)) << font.path;
+        EXPECT_EQ(to_json(font.axes).dump(), encode_axes(font.axes));
+        EXPECT_EQ(to_json(font.named_instances).dump(), encode_instances(font.named_instances));
+        EXPECT_EQ(to_json(font.open_type_features).dump(), encode_features(font.open_type_features));
+        EXPECT_EQ(to_json(font.outline_metrics).dump(), encode_outline_metrics(font.outline_metrics));
+    }
+    EXPECT_EQ(fonts_to_json({sample, lossy}).dump(), fonts_json_text({sample, lossy}));
+    EXPECT_EQ(fonts_to_json({}).dump(), "[]");
+}
+
 TEST(FontJson, InvalidUtf8TextIsWrittenLossily) {
     auto font = test::sample_font();
     font.path = "/fonts/\xFF.ttf";

@@ -47,7 +47,10 @@ TEST(MarketplaceEntryJson, WrittenCompactInFieldOrder) {
          "\"downloadUrl\":\"https://example.org/releases\",\"purchaseUrl\":\"\",\"foundry\":\"Velvetyne\",\"price\":\"Free\","
          "\"popularity\":120,\"licenseUrl\":\"https://scripts.sil.org/OFL\",\"subsets\":[\"latin\",\"latin-ext\"]}"},
     };
-    for (const auto& c : cases) EXPECT_EQ(entry_json_text(c.entry), c.text) << c.label;
+    for (const auto& c : cases) {
+        EXPECT_EQ(entry_json_text(c.entry), c.text) << c.label;
+        EXPECT_EQ(entry_json(c.entry).dump(), c.text) << c.label;
+    }
 }
 
 TEST(MarketplaceEntryJson, RoundTripKeepsAll17Fields) {

@@ -19,6 +19,13 @@ TEST(BridgeScript, ReplyEnvelopes) {
     auto err = Json::parse(bridge_reply_error("Command x not found"));
     EXPECT_EQ(err["ok"], false);
     EXPECT_EQ(err["error"], "Command x not found");
+    EXPECT_EQ(Json::parse(bridge_reply_fetch("zelk://localhost/__reply/ab")),
+              Json::parse(R"({"ok":true,"fetch":"zelk://localhost/__reply/ab"})"));
+}
+
+// The page script builds the upload address itself: it must be the one the shell serves.
+TEST(BridgeScript, PostsUploadsWhereTheShellTakesThem) {
+    EXPECT_NE(bridge_script().find("'zelk://localhost" + std::string(kUploadPath) + "'"), std::string_view::npos);
 }
 
 }  // namespace

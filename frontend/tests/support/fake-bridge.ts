@@ -23,6 +23,13 @@ type Answer = { ok: boolean; value?: unknown; error?: string };
 type Wire = { ok: boolean; json?: string; url?: string; error?: string };
 const LARGE_REPLY = 1 << 20;
 const LARGE_REPLY_PATH = '/__fake_reply__/';
+const BYTES_MARK = '__fakeBytes__';
+
+const markedList = (v: unknown) => (v && typeof v === 'object' ? (v as Record<string, unknown>)[BYTES_MARK] : undefined);
+const unwired = (args: Args): Args =>
+  Object.values(args).some((v) => Array.isArray(markedList(v)))
+    ? Object.fromEntries(Object.entries(args).map(([k, v]) => [k, Array.isArray(markedList(v)) ? Uint8Array.from(markedList(v) as number[]) : v]))
+    : args;
 
 // A deferred reply's outcome, told apart from reply values by its class.
 class Settled {
@@ -55,15 +62,24 @@ const PLUGIN_DEFAULTS: Record<string, Reply> = {
 };
 
 // Runs in the page before its own scripts, like the shell's injected script.
-function pageScript(assetPrefix: string) {
+function pageScript({ assetPrefix, BYTES }: { assetPrefix: string; BYTES: string }) {
   const w = window as unknown as Record<string, unknown>;
   const install = () => {
     if (w.__ZELK__) return;
     const call = w.__zelkFakeCall as (cmd: string, args: unknown) => Promise<{ ok: boolean; json?: string; url?: string; error?: string }>;
     const listeners = new Map<string, Map<number, (e: unknown) => void>>();
     const pageReplies = (w.__zelkPageReplies ?? {}) as Record<string, (args: unknown) => unknown>;
+    // Bytes cross as binary in the shell; here they travel as a marked list and arrive as bytes.
+    const isBytes = (v: unknown): v is ArrayBuffer | ArrayBufferView => v instanceof ArrayBuffer || ArrayBuffer.isView(v);
+    const marked = (v: ArrayBuffer | ArrayBufferView) => ({
+      [BYTES]: Array.from(ArrayBuffer.isView(v) ? new Uint8Array(v.buffer, v.byteOffset, v.byteLength) : new Uint8Array(v))
+    });
+    const wire = (args: unknown) =>
+      args && typeof args === 'object' && Object.values(args).some(isBytes)
+        ? Object.fromEntries(Object.entries(args).map(([k, v]) => [k, isBytes(v) ? marked(v) : v]))
+        : args;
     const invoke = (cmd: string, args?: unknown) =>
-      cmd in pageReplies ? Promise.resolve(pageReplies[cmd](args ?? {})) : call(String(cmd), args === undefined ? {} : args).then((reply) => {
+      cmd in pageReplies ? Promise.resolve(pageReplies[cmd](args ?? {})) : call(String(cmd), args === undefined ? {} : wire(args)).then((reply) => {
         if (!reply.ok) throw reply.error;
         if (reply.url) return fetch(reply.url).then((r) => r.json());
         return JSON.parse(reply.json as string);
@@ -169,7 +185,7 @@ export class FakeBridge {
       return body === undefined ? route.abort() : route.fulfill({ body, contentType: 'application/json' });
     });
     await page.exposeBinding('__zelkFakeCall', async (_source, command: string, args: Args): Promise<Wire> => {
-      const { value, ...rest } = await this.#answer(command, args);
+      const { value, ...rest } = await this.#answer(command, args && typeof args === 'object' && !Array.isArray(args) ? unwired(args) : args);
       if (!rest.ok) return rest;
       const json = JSON.stringify(value ?? null);
       if (json.length < LARGE_REPLY) return { ok: true, json };
@@ -179,7 +195,7 @@ export class FakeBridge {
     });
     for (const content of this.#pageScripts) await page.addInitScript({ content });
     if (!atStart) await page.addInitScript(() => ((window as unknown as Record<string, unknown>).__zelkFakeBridgeAtStart = false));
-    await page.addInitScript(pageScript, ASSET_PREFIX);
+    await page.addInitScript(pageScript, { assetPrefix: ASSET_PREFIX, BYTES: BYTES_MARK });
   }
 
   async installLater(): Promise<void> {

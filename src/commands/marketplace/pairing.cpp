@@ -67,7 +67,7 @@ Result<std::string> regular_file_url(std::string_view source, std::string_view i
 
 Json to_json(const CatalogPairSuggestion& suggestion) {
     Json out = Json::object();
-    out["entry"] = Json::parse(::zelk::marketplace::entry_json_text(suggestion.entry));
+    out["entry"] = ::zelk::marketplace::entry_json(suggestion.entry);
     out["score"] = base::json_f32(suggestion.score);
     return out;
 }

@@ -4,7 +4,7 @@
 
 #include "base/logging.h"
 #include "base/text_case.h"
-#include "db/json_reader.h"
+#include "base/json_reader.h"
 #include "marketplace/google_fonts/metadata.h"
 #include "marketplace/listing_request.h"
 #include "security/service_hosts.h"
@@ -57,10 +57,10 @@ struct FontsourceFont {
 };
 
 constexpr std::array<std::string_view, 5> kFontKeys = {"id", "family", "category", "weights", "styles"};
-constexpr db::RecordShape kFontShape{
+constexpr base::RecordShape kFontShape{
     .name = "struct FontsourceFont", .keys = kFontKeys, .optional_mask = 0b11000, .min_elements = 3};
 
-Status read_font(db::JsonReader& r, FontsourceFont& out) {
+Status read_font(base::JsonReader& r, FontsourceFont& out) {
     std::string id;  // required, not used
     return r.read_record(kFontShape, [&](std::size_t i) -> Status {
         switch (i) {
@@ -125,7 +125,7 @@ std::vector<GoogleFontInfo> rows_from_metadata(const std::vector<GMetaFamily>& f
 }
 
 Result<std::vector<GoogleFontInfo>> fontsource_font_rows(std::string_view body) {
-    db::JsonReader r(body);
+    base::JsonReader r(body);
     std::vector<FontsourceFont> fonts;
     ZELK_CHECK(r.read_list(fonts, [&](FontsourceFont& font) { return read_font(r, font); }));
     ZELK_CHECK(r.finish());

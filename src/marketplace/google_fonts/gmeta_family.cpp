@@ -2,20 +2,20 @@
 
 #include <array>
 
-#include "db/json_reader.h"
+#include "base/json_reader.h"
 
 namespace zelk::marketplace::google_fonts {
 
 namespace {
 
 constexpr std::array<std::string_view, 5> kKeys = {"family", "category", "subsets", "weights", "styles"};
-constexpr db::RecordShape kShape{
+constexpr base::RecordShape kShape{
     .name = "struct GMetaFamily", .keys = kKeys, .optional_mask = 0b11110, .min_elements = 1};
 
 }  // namespace
 
 Result<GMetaFamily> parse_gmeta_family(std::string_view line) {
-    db::JsonReader r(line);
+    base::JsonReader r(line);
     GMetaFamily out;
     ZELK_CHECK(r.read_record(kShape, [&](std::size_t i) -> Status {
         switch (i) {

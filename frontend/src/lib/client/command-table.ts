@@ -149,7 +149,7 @@ export const commandTable = {
   export_webfont: web<Id & { destDir: string }, string>(files.exportWebfont),
   export_webfont_subsets: web<Id & { destDir: string }, string>(files.exportWebfontSubsets),
   generate_fontface_css: web<Id, string>(files.generateFontfaceCss),
-  write_file: web<{ path: string; data: string | number[] }, null>(files.writeFile),
+  write_file: web<{ path: string; data: Uint8Array | string | number[] }, null>(files.writeFile),
   export_user_data: web<{ path: string }, null>(files.exportUserData),
   import_user_data: web<{ path: string }, ImportResult>(files.importUserData),
   scan_figma_fonts: web<{ path: string; content?: string }, FigmaScanResult>(files.scanFigmaFonts),

@@ -4,7 +4,6 @@
 // An SVG image is a document of its own: it sees neither the page's style sheets nor its
 // @font-face rules, and it may load nothing from outside. So the copy of the node carries its
 // computed styles inline, and every face its text uses travels inside it as a data URL.
-import { bytesToBase64 } from './base64';
 import { cssString } from './css-string';
 import { isNativeApp } from './capabilities';
 import { invokeCommand } from './invoke';
@@ -55,7 +54,8 @@ export async function saveBytes(bytes: Uint8Array, fileName: string, extensions:
   }
   const path = await savePath(fileName, [{ name: 'Specimen', extensions }]);
   if (path === null) return false;
-  await invokeCommand('write_file', { path, data: bytesToBase64(bytes) });
+  // The bridge posts the bytes as a request body: no text form of them is ever made.
+  await invokeCommand('write_file', { path, data: bytes });
   return true;
 }
 

@@ -2,6 +2,7 @@
 // the scan status.
 import { listFamilies, listFonts, onScanProgress, scanLibrary } from '$lib/client/commands';
 import { errorText } from '$lib/client/errors';
+import { hayMatches, searchHay, searchKey } from '$lib/client/font-search';
 import { RequestCounter } from '$lib/client/request-counter';
 import type { FamilyCount, FontRecord, LibraryStats } from '$lib/client/types';
 
@@ -80,6 +81,10 @@ export class LibraryStore {
       };
       if (growing) fillAhead();
       else ask();
+      // Each showing costs the views a pass over the whole list, so a growing list is shown
+      // again only once it has doubled, and when complete: a few passes in all, not one a slice.
+      let shown = fonts.length;
+      let unshown: FontRecord[] = [];
       for (let more = true; more; ) {
         const got = await ahead.shift()!;
         if (!newest()) return;
@@ -89,8 +94,13 @@ export class LibraryStore {
         const fresh = got.filter((f) => !ids.has(f.id));
         for (const f of fresh) ids.add(f.id);
         fonts = fonts.concat(fresh);
-        if (growing) this.#take(fonts, more, fresh);
-        else if (!more) this.#take(fonts, false);
+        if (growing) {
+          unshown = unshown.concat(fresh);
+          if (more && fonts.length < 2 * shown) continue;
+          this.#take(fonts, more, unshown);
+          shown = fonts.length;
+          unshown = [];
+        } else if (!more) this.#take(fonts, false);
       }
     } catch (err) {
       if (newest()) this.error = errorText(err);
@@ -99,8 +109,7 @@ export class LibraryStore {
 
   // `added` is what `fonts` has beyond the list held now, when that is all that changed.
   #take(fonts: FontRecord[], partial: boolean, added?: FontRecord[]) {
-    const hay = (f: FontRecord) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase();
-    this.searchHay = added ? this.searchHay.concat(added.map(hay)) : fonts.map(hay);
+    this.searchHay = added ? this.searchHay.concat(added.map(searchHay)) : fonts.map(searchHay);
     this.allFonts = fonts;
     this.loaded = true;
     this.partial = partial;
@@ -109,7 +118,7 @@ export class LibraryStore {
   }
 
   applyFilters() {
-    const q = this.query.trim().toLowerCase();
+    const q = searchKey(this.query);
     const c = this.categoryFilter;
     const all = this.allFonts;
     if (!q && c === 'all') {
@@ -131,7 +140,7 @@ export class LibraryStore {
       return;
     }
     const hay = this.searchHay;
-    const keep = (i: number) => (c === 'all' || all[i].category === c) && (!q || hay[i].includes(q));
+    const keep = (i: number) => (c === 'all' || all[i].category === c) && hayMatches(hay[i], q);
     const indices: number[] = [];
     if (broader) {
       for (const i of broader.indices) if (keep(i)) indices.push(i);

@@ -162,7 +162,7 @@ describe('specimen export', () => {
     expect(error).toBe('SVG rasterization failed');
   });
 
-  it('native save: a dismissed dialog writes nothing; a chosen path gets the bytes as base64 text', async () => {
+  it('native save: a dismissed dialog writes nothing; a chosen path gets the bytes as bytes', async () => {
     const save = (name: string) =>
       session.page.evaluate((n) => window.zelkHarness.saveBytes(new Uint8Array([137, 80, 0, 255]), n, ['png']), name);
     bridge.reply('plugin:dialog|save', null);
@@ -174,7 +174,7 @@ describe('specimen export', () => {
       defaultPath: 'font-comparison.png',
       filters: [{ name: 'Specimen', extensions: ['png'] }]
     });
-    expect(bridge.callsOf('write_file')).toEqual([{ path: '/tmp/out/font-comparison.png', data: Buffer.from([137, 80, 0, 255]).toString('base64') }]);
+    expect(bridge.callsOf('write_file')).toEqual([{ path: '/tmp/out/font-comparison.png', data: Uint8Array.from([137, 80, 0, 255]) }]);
     bridge.fail('write_file', 'parent directory does not exist');
     expect(await session.page.evaluate(() => window.zelkHarness.saveBytes(new Uint8Array([1]), 'a.png', ['png']).catch(String))).toBe(
       'parent directory does not exist'

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
+import { fontMatches } from '../../../src/lib/client/font-search';
 import type { Session } from '../../support/browser';
 import { Rejection } from '../../support/fake-bridge';
 import { card, cardIds, openLibrary, rail, title, toastTexts } from '../../support/library';
@@ -39,7 +40,7 @@ describe('collections rail', () => {
     expect(await comparisonCount(session)).toBe('4 / 4');
 
     await session.page.getByPlaceholder('Search fonts…').fill(fonts[0].familyName);
-    const searched = fonts.filter((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase().includes(fonts[0].familyName.toLowerCase())).length;
+    const searched = fonts.filter((f) => fontMatches(f, fonts[0].familyName)).length;
     await expect.poll(() => session!.page.locator('[data-library-count]').textContent()).toBe(`· ${searched} ${searched === 1 ? 'font' : 'fonts'}`);
     // One search for every scope and layout: the collection is searched too, and the table
     // shows the box, the same rows and the way out.

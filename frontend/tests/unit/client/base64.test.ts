@@ -17,7 +17,10 @@ describe('file contents as base64 text', () => {
     expect(() => base64ToBytes('not base64!')).toThrow('file contents are not base64 text');
   });
 
-  it('the in-browser back end takes base64 text and the older byte list alike', () => {
+  it('the in-browser back end takes bytes, base64 text and the older byte list alike', () => {
+    const whole = Uint8Array.from([9, 0, 1, 2, 255, 9]);
+    expect([...bytesOf(whole.subarray(1, 5))]).toEqual([0, 1, 2, 255]);
+    expect([...bytesOf(whole.buffer)]).toEqual([9, 0, 1, 2, 255, 9]);
     expect([...bytesOf('AAEC/w==')]).toEqual([0, 1, 2, 255]);
     expect([...bytesOf([0, 1, 2, 255])]).toEqual([0, 1, 2, 255]);
     expect([...bytesOf(undefined)]).toEqual([]);

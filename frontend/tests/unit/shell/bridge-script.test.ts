@@ -1,7 +1,7 @@
 // The script the native window injects, as the CLI prints it, run against a fake message
 // handler: what the page can reach through it, and what a press on the title bar sends.
 import { execFileSync } from 'node:child_process';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { paths } from '../../support/paths';
 
 type Bridge = {
@@ -23,6 +23,7 @@ let nextListenId = 1;
 function reply(cmd: string, args: unknown): string {
   if (cmd === 'plugin:event|listen') return JSON.stringify({ ok: true, value: nextListenId++ });
   if (cmd === 'fails') return JSON.stringify({ ok: false, error: 'it failed' });
+  if (cmd === 'big') return JSON.stringify({ ok: true, fetch: `zelk://localhost/__reply/${(args as { token: string }).token}` });
   return JSON.stringify({ ok: true, value: { echo: args } });
 }
 
@@ -49,11 +50,96 @@ beforeEach(() => {
   document.body.innerHTML = '';
 });
 
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+// What a request body holds, whichever form the page gave it in.
+async function bodyBytes(body: unknown): Promise<Uint8Array> {
+  if (body instanceof ArrayBuffer) return new Uint8Array(body);
+  if (ArrayBuffer.isView(body)) return new Uint8Array(body.buffer, body.byteOffset, body.byteLength);
+  return new Uint8Array(await (body as Blob).arrayBuffer());
+}
+
+// The shell's one-time addresses: replies parked under a token, and uploads kept by theirs.
+function fakeShell(parked: Record<string, string>) {
+  const uploads = new Map<string, Uint8Array>();
+  const requests: { url: string; method: string }[] = [];
+  const fetch = vi.fn(async (url: string, init?: { method?: string; body?: unknown }) => {
+    const method = init?.method ?? 'GET';
+    requests.push({ url, method });
+    const reply = url.match(/^zelk:\/\/localhost\/__reply\/(\w+)$/);
+    if (reply && method === 'GET') {
+      const body = parked[reply[1]];
+      delete parked[reply[1]];
+      return body === undefined ? new Response('no such reply', { status: 404 }) : new Response(body);
+    }
+    const upload = url.match(/^zelk:\/\/localhost\/__upload\/([0-9a-f]{32})$/);
+    if (upload && method === 'POST') {
+      uploads.set(upload[1], await bodyBytes(init!.body));
+      return new Response(null, { status: 204 });
+    }
+    return new Response('refused', { status: 400 });
+  });
+  vi.stubGlobal('fetch', fetch);
+  return { uploads, requests };
+}
+
 describe('bridge script', () => {
   it('answers invoke with the reply value, or rejects with the error text', async () => {
     await expect(win.__ZELK__!.invoke('get_font', { id: 'a' })).resolves.toEqual({ echo: { id: 'a' } });
     await expect(win.__ZELK__!.invoke('ping')).resolves.toEqual({ echo: {} });
     await expect(win.__ZELK__!.invoke('fails')).rejects.toBe('it failed');
+  });
+
+  it('fetches a large reply from the address its message names, once', async () => {
+    const shell = fakeShell({ t1: '[{"id":"a"},{"id":"b"}]' });
+    await expect(win.__ZELK__!.invoke('big', { token: 't1' })).resolves.toEqual([{ id: 'a' }, { id: 'b' }]);
+    await expect(win.__ZELK__!.invoke('big', { token: 't1' })).rejects.toBe('no such reply');
+    expect(shell.requests).toEqual([
+      { url: 'zelk://localhost/__reply/t1', method: 'GET' },
+      { url: 'zelk://localhost/__reply/t1', method: 'GET' }
+    ]);
+  });
+
+  it('posts byte arguments first and sends their tokens in their place', async () => {
+    const shell = fakeShell({});
+    const whole = Uint8Array.from([7, 0, 1, 255, 7]);
+    // [argument as given, bytes that must arrive]
+    const cases: [unknown, number[]][] = [
+      [whole.subarray(1, 4), [0, 1, 255]],
+      [Uint8Array.from([1, 2]).buffer, [1, 2]],
+      [new Blob([Uint8Array.from([3, 4])]), [3, 4]],
+      [new Uint8Array(0), []]
+    ];
+    for (const [data, arrived] of cases) {
+      sent.length = 0;
+      await win.__ZELK__!.invoke('write_file', { path: '/out/a.png', data });
+      const args = sent[0].args as { path: string; data: { $upload: string } };
+      expect(args.path).toBe('/out/a.png');
+      expect(args.data.$upload).toMatch(/^[0-9a-f]{32}$/);
+      expect([...shell.uploads.get(args.data.$upload)!]).toEqual(arrived);
+    }
+    expect(new Set(shell.requests.map((r) => r.url)).size).toBe(cases.length);
+  });
+
+  it('a failed upload rejects with its text and sends no command', async () => {
+    vi.stubGlobal('fetch', async () => new Response('the upload was refused', { status: 409 }));
+    await expect(win.__ZELK__!.invoke('write_file', { path: '/x', data: new Uint8Array(3) })).rejects.toBe('the upload was refused');
+    vi.stubGlobal('fetch', async () => {
+      throw new TypeError('Load failed');
+    });
+    await expect(win.__ZELK__!.invoke('write_file', { path: '/x', data: new Uint8Array(3) })).rejects.toBe('Load failed');
+    expect(sent).toEqual([]);
+  });
+
+  it('a call without bytes is sent at once, in the order made', () => {
+    void win.__ZELK__!.invoke('first', { a: 1 });
+    void win.__ZELK__!.invoke('second', { text: 'AAF//w==', list: [1, 2] });
+    expect(sent).toEqual([
+      { cmd: 'first', args: { a: 1 } },
+      { cmd: 'second', args: { text: 'AAF//w==', list: [1, 2] } }
+    ]);
   });
 
   it('is defined once: a second run keeps the first bridge, which the page cannot replace', () => {

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { CATALOG_LIMIT, CATALOG_SLICE, FIRST_PAGE, LibraryStore, SLICES_AHEAD } from '$lib/stores/library.svelte';
+import { fontMatches, searchHay } from '$lib/client/font-search';
 import type { FontRecord } from '$lib/client/types';
 import { deferred, installUnitBridge, type UnitBridge } from '../../support/unit-bridge';
 import { makeFontRecord, makeFontRecords } from '../../support/records';
@@ -150,7 +151,7 @@ describe('library store loads and scans', () => {
     rest.resolve();
     await load;
     expect([store.partial, store.allFonts, store.searchHay.length, store.stats.fonts]).toEqual([false, fonts, size, size]);
-    expect(store.searchHay).toEqual(fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase()));
+    expect(store.searchHay).toEqual(fonts.map(searchHay));
     expect(store.fonts).toEqual(fonts.filter((f) => f.fullName.toLowerCase().includes('bold')));
     expect(bridge.calls.map((c) => [c.command, c.args])).toEqual([
       ['list_fonts', { limit: FIRST_PAGE }],
@@ -178,6 +179,37 @@ describe('library store loads and scans', () => {
     gates[1].resolve();
     await load;
     expect([store.partial, store.allFonts, store.searchHay.length]).toEqual([false, fonts, fonts.length]);
+  });
+
+  it('a growing list is shown again once it has doubled, and when complete', async () => {
+    const fonts = makeFontRecords(FIRST_PAGE + CATALOG_SLICE * 4 + 3, 5);
+    const gates = Array.from({ length: 5 }, () => deferred<void>());
+    bridge = installUnitBridge({
+      list_fonts: async (args: Record<string, unknown>) => {
+        if (args.offset !== undefined) await gates[(Number(args.offset) - FIRST_PAGE) / CATALOG_SLICE].promise;
+        return sized(fonts)(args);
+      }
+    });
+    const store = new LibraryStore();
+    const load = store.loadCatalog();
+    const settle = () => new Promise((r) => setTimeout(r, 0));
+    await settle();
+    // [slices come, fonts shown]
+    const steps: [number, number][] = [
+      [1, FIRST_PAGE + CATALOG_SLICE],
+      [2, FIRST_PAGE + CATALOG_SLICE],
+      [3, FIRST_PAGE + CATALOG_SLICE * 3],
+      [4, FIRST_PAGE + CATALOG_SLICE * 3],
+      [5, fonts.length]
+    ];
+    for (const [come, shown] of steps) {
+      gates[come - 1].resolve();
+      await settle();
+      expect([come, store.allFonts.length, store.searchHay.length]).toEqual([come, shown, shown]);
+    }
+    await load;
+    expect([store.partial, store.allFonts, store.stats.fonts]).toEqual([false, fonts, fonts.length]);
+    expect(store.searchHay).toEqual(fonts.map(searchHay));
   });
 
   it('a font added while the slices come is kept once', async () => {
@@ -251,7 +283,7 @@ describe('library store loads and scans', () => {
   it('typing on, back, across categories and over a reloaded catalog gives what a fresh search gives', async () => {
     const store = await loadedStore(makeFontRecords(2000, 3));
     const fresh = (fonts: FontRecord[], q: string, c: string) =>
-      fonts.filter((f) => (c === 'all' || f.category === c) && `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase().includes(q));
+      fonts.filter((f) => (c === 'all' || f.category === c) && fontMatches(f, q));
     const steps: [string, string][] = [
       ['a', 'all'],
       ['as', 'all'],

@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
+import { searchHay, type SearchNames } from '$lib/client/font-search';
 import type { FeatureInfo } from '$lib/client/types';
 import { axisStep, featureText, fontFeatures, instanceActive, positionOnly, variationText } from '$lib/views/fonts/font-logic';
 import { pickerMatches } from '$lib/views/fonts/picker';
 import { makeFontRecord, makeFontRecords } from '../../support/records';
 
-const hayOf = (fonts: { familyName: string; fullName: string; postscriptName: string }[]) =>
-  fonts.map((f) => `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase());
+const hayOf = (fonts: SearchNames[]) => fonts.map(searchHay);
 
 describe('type settings', () => {
   it.each([

@@ -1,4 +1,5 @@
 // The catalogue fetched once per page (retried after a failure) and the records built from it.
+import { hayMatches, searchHay, searchKey } from '../font-search';
 import type { FontRecord } from '../types';
 import { buildRecords, marketplaceEntry, webFamilies, type WebFamily, type WebMarketplaceEntry } from './catalogue';
 import { CATALOGUE_API } from './hosts';
@@ -73,15 +74,15 @@ export interface FontQuery {
 }
 
 export function listFonts(records: FontRecord[], q: FontQuery): FontRecord[] {
-  const text = (q.query ?? '').trim().toLowerCase();
+  const key = searchKey(q.query ?? '');
   const exact = (v: string | undefined) => (v ?? '').trim();
   const [category, family, licence] = [exact(q.category), exact(q.family), exact(q.licenseType)];
   const hits = records.filter(
     (r) =>
-      (text === '' || [r.familyName, r.subfamilyName, r.fullName].some((n) => n.toLowerCase().includes(text))) &&
       (category === '' || r.category === category) &&
       (family === '' || r.familyName === family) &&
-      (licence === '' || r.licenseType === licence)
+      (licence === '' || r.licenseType === licence) &&
+      (key === '' || hayMatches(searchHay(r), key))
   );
   const offset = q.offset ?? 0;
   return q.limit === undefined ? hits.slice(offset) : hits.slice(offset, offset + q.limit);

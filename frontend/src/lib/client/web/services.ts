@@ -30,11 +30,14 @@ export function fileNameOf(path: string, fallback: string): string {
   return path.split(/[/\\]/).pop() || fallback;
 }
 
-// File contents as the native side takes them: base64 text, or the older list of byte values.
-export const bytesOf = (value: unknown): Uint8Array<ArrayBuffer> =>
-  typeof value === 'string'
+// File contents as the native side takes them: bytes, base64 text, or the older list of byte values.
+export const bytesOf = (value: unknown): Uint8Array<ArrayBuffer> => {
+  if (value instanceof ArrayBuffer) return new Uint8Array(value.slice(0));
+  if (ArrayBuffer.isView(value)) return Uint8Array.from(new Uint8Array(value.buffer, value.byteOffset, value.byteLength));
+  return typeof value === 'string'
     ? base64ToBytes(value)
     : Uint8Array.from(Array.isArray(value) ? value.filter((v): v is number => typeof v === 'number') : []);
+};
 
 // Counts and positions from the views: whole and not negative, absent when not a number.
 export function count(value: unknown): number | undefined {

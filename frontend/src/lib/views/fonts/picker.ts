@@ -1,5 +1,6 @@
 // A font picker's matches over the whole catalog, grouped by family, and how many family
 // groups it shows at first and adds as the list is scrolled.
+import { hayMatches, searchKey } from '$lib/client/font-search';
 import type { FontRecord } from '$lib/client/types';
 import { pickerFamily } from './font-logic';
 
@@ -15,16 +16,15 @@ export interface PickerMatches {
   fonts: number;
 }
 
-// `hay` holds each font's lower-cased "<family> <full name> <PostScript name>", as the library
-// store keeps it; groups come in the catalog's order of first appearance.
+// `hay` holds each font's searchHay, as the library store keeps it; groups come in the catalog's order of first appearance.
 export function pickerMatches(fonts: readonly FontRecord[], hay: readonly string[], category: string, query: string): PickerMatches {
-  const q = query.trim().toLowerCase();
+  const q = searchKey(query);
   const groups = new Map<string, FontRecord[]>();
   let matched = 0;
   for (let i = 0; i < fonts.length; i++) {
     const f = fonts[i];
     if (category !== 'all' && f.category !== category) continue;
-    if (q && !(hay[i] ?? '').includes(q)) continue;
+    if (!hayMatches(hay[i] ?? '', q)) continue;
     matched++;
     const family = pickerFamily(f);
     const list = groups.get(family);

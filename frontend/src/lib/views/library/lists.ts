@@ -1,5 +1,6 @@
 // The Library's list logic kept apart from its components: scoped search, advanced filters,
 // the table's sort, smart-collection rules and the menu's targets.
+import { hayMatches, searchHay, searchKey } from '$lib/client/font-search';
 import type { FontRecord } from '$lib/client/types';
 
 export const CATEGORY_CHIPS = [
@@ -12,12 +13,12 @@ export const CATEGORY_CHIPS = [
 ] as const;
 
 export function scopedFilter(fonts: FontRecord[], query: string, category: string): FontRecord[] {
-  const q = query.trim().toLowerCase();
+  const q = searchKey(query);
   if (!q && category === 'all') return fonts;
   return fonts.filter(
     (f) =>
       (category === 'all' || f.category === category) &&
-      (!q || `${f.familyName} ${f.fullName} ${f.postscriptName}`.toLowerCase().includes(q))
+      (!q || hayMatches(searchHay(f), q))
   );
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Writes compact JSON text straight into a string, the same bytes nlohmann's dump() gives for
-// the same values: no whitespace, standard escapes, 32-bit floats through base::json_f32.
+// the same values: no whitespace, standard escapes, 32-bit floats through json_f32.
 // Text that is not valid UTF-8 is written with U+FFFD in place of each invalid sequence.
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelk::db {
+namespace zelk::base {
 
 // Room for `bytes` of text in `out`. A buffer of many megabytes is backed by huge pages where
 // the system offers them: filling it then faults once per 2 MiB instead of once per 4 KiB,
@@ -23,7 +23,7 @@ public:
     JsonWriter& end_object();
     JsonWriter& begin_array();
     JsonWriter& end_array();
-    // The next value is this member's.
+    // The next value is this member's; names are the program's own, valid UTF-8.
     JsonWriter& key(std::string_view name);
 
     JsonWriter& string(std::string_view text);
@@ -42,4 +42,4 @@ private:
     bool after_key_ = false;
 };
 
-}  // namespace zelk::db
+}  // namespace zelk::base

@@ -1,4 +1,4 @@
-#include "db/json_writer.h"
+#include "base/json_writer.h"
 
 #include <sys/mman.h>
 
@@ -9,7 +9,7 @@
 #include "base/json.h"
 #include "base/utf8.h"
 
-namespace zelk::db {
+namespace zelk::base {
 
 namespace {
 
@@ -100,15 +100,15 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 
 JsonWriter& JsonWriter::string(std::string_view text) {
     separate();
-    if (base::is_valid_utf8(text))
+    if (is_valid_utf8(text))
         append_escaped(out_, text);
     else
-        append_escaped(out_, base::lossy_utf8(text));
+        append_escaped(out_, lossy_utf8(text));
     return *this;
 }
 
 JsonWriter& JsonWriter::f32(float value) {
-    Json number = base::json_f32(value);
+    Json number = json_f32(value);
     if (number.is_null()) return null();
     separate();
     char buf[64];
@@ -152,4 +152,4 @@ JsonWriter& JsonWriter::raw(std::string_view json) {
     return *this;
 }
 
-}  // namespace zelk::db
+}  // namespace zelk::base

@@ -1,4 +1,4 @@
-#include "db/json_reader.h"
+#include "base/json_reader.h"
 
 #include <array>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelk::db {
+namespace zelk::base {
 namespace {
 
 Result<std::string> string_of(std::string_view text) {
@@ -242,4 +242,4 @@ TEST(JsonReader, RecordsReadAsObjectsOrArrays) {
 }
 
 }  // namespace
-}  // namespace zelk::db
+}  // namespace zelk::base

@@ -1,4 +1,4 @@
-#include "db/json_reader.h"
+#include "base/json_reader.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,13 +7,12 @@
 
 #include <fmt/format.h>
 
+#include "base/json.h"
 #include "base/utf8.h"
 
-namespace zelk::db {
+namespace zelk::base {
 
 namespace {
-
-constexpr int kMaxDepth = 128;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -96,20 +95,20 @@ bool JsonReader::consume(char c) {
 Status JsonReader::open(char c, const char* expected) {
     skip_ws();
     if (!consume(c)) return wrong_type(expected);
-    if (++depth_ > kMaxDepth) return fail("recursion limit exceeded");
+    if (++depth_ > kMaxJsonDepth) return fail("recursion limit exceeded");
     skip_ws();
-    return base::ok_status();
+    return ok_status();
 }
 
 Status JsonReader::leave() {
     --depth_;
-    return base::ok_status();
+    return ok_status();
 }
 
 Status JsonReader::expect_literal(std::string_view word) {
     if (text_.substr(pos_, word.size()) != word) return fail_next("expected value");
     pos_ += word.size();
-    return base::ok_status();
+    return ok_status();
 }
 
 Status JsonReader::read_hex4(std::uint32_t& out) {
@@ -123,7 +122,7 @@ Status JsonReader::read_hex4(std::uint32_t& out) {
         else if (c >= 'A' && c <= 'F') out |= static_cast<std::uint32_t>(c - 'A' + 10);
         else return fail("invalid escape");
     }
-    return base::ok_status();
+    return ok_status();
 }
 
 Status JsonReader::read_string(std::string& out) {
@@ -137,8 +136,8 @@ Status JsonReader::read_string(std::string& out) {
         if (c == '"') {
             out.append(text_.substr(run, pos_ - run));
             ++pos_;
-            if (!base::is_valid_utf8(out)) return fail("invalid UTF-8 in string");
-            return base::ok_status();
+            if (!is_valid_utf8(out)) return fail("invalid UTF-8 in string");
+            return ok_status();
         }
         if (static_cast<unsigned char>(c) < 0x20) return fail("control character in string");
         if (c != '\\') {
@@ -170,7 +169,7 @@ Status JsonReader::read_string(std::string& out) {
                     if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
-                base::append_utf8(out, cp);
+                append_utf8(out, cp);
                 break;
             }
             default: return fail("invalid escape");
@@ -184,12 +183,12 @@ Status JsonReader::read_bool(bool& out) {
     if (text_.substr(pos_, 4) == "true") {
         pos_ += 4;
         out = true;
-        return base::ok_status();
+        return ok_status();
     }
     if (text_.substr(pos_, 5) == "false") {
         pos_ += 5;
         out = false;
-        return base::ok_status();
+        return ok_status();
     }
     return wrong_type("a boolean");
 }
@@ -211,7 +210,7 @@ Status JsonReader::read_number_text(std::string_view& out) {
         while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
     }
     out = text_.substr(start, pos_ - start);
-    return base::ok_status();
+    return ok_status();
 }
 
 bool JsonReader::starts_number() {
@@ -228,7 +227,7 @@ Status JsonReader::read_f32(float& out) {
         // Beyond the float range: the nearest value is an infinity or a signed zero.
         out = static_cast<float>(std::strtod(std::string(number).c_str(), nullptr));
     }
-    return base::ok_status();
+    return ok_status();
 }
 
 Status JsonReader::read_integer(std::uint64_t max_below_zero, std::uint64_t max_above_zero, const char* expected,
@@ -243,7 +242,7 @@ Status JsonReader::read_integer(std::uint64_t max_below_zero, std::uint64_t max_
     auto res = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
     bool fits = res.ec == std::errc() && magnitude <= (negative ? max_below_zero : max_above_zero);
     if (!fits) return fail(fmt::format("invalid value: integer `{}`, expected {}", number, expected));
-    return base::ok_status();
+    return ok_status();
 }
 
 Status JsonReader::read_u32(std::uint32_t& out) {
@@ -251,7 +250,7 @@ Status JsonReader::read_u32(std::uint32_t& out) {
     bool negative = false;
     ZELK_CHECK(read_integer(0, std::numeric_limits<std::uint32_t>::max(), "u32", magnitude, negative));
     out = static_cast<std::uint32_t>(magnitude);
-    return base::ok_status();
+    return ok_status();
 }
 
 Status JsonReader::read_i64(std::int64_t& out) {
@@ -261,7 +260,7 @@ Status JsonReader::read_i64(std::int64_t& out) {
     ZELK_CHECK(read_integer(kMax + 1, kMax, "i64", magnitude, negative));
     // Two's complement: the negation of the magnitude, also for -2^63.
     out = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-    return base::ok_status();
+    return ok_status();
 }
 
 bool JsonReader::read_null() {
@@ -274,7 +273,7 @@ bool JsonReader::read_null() {
 Status JsonReader::read_optional_string(std::optional<std::string>& out) {
     if (read_null()) {
         out.reset();
-        return base::ok_status();
+        return ok_status();
     }
     out.emplace();
     return read_string(*out);
@@ -315,7 +314,7 @@ Status JsonReader::skip_value() {
 Status JsonReader::finish() {
     skip_ws();
     if (pos_ != text_.size()) return fail_next("trailing characters");
-    return base::ok_status();
+    return ok_status();
 }
 
-}  // namespace zelk::db
+}  // namespace zelk::base

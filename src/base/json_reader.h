@@ -13,7 +13,7 @@
 
 #include "base/error.h"
 
-namespace zelk::db {
+namespace zelk::base {
 
 // A record's field table. Read as an object, keys match exactly; as an array, the values stand
 // in table order.
@@ -88,7 +88,7 @@ public:
         for (std::size_t i = 0; i < keys.size(); ++i)
             if (!(seen & (1u << i)) && !(optional_mask & (1u << i)))
                 return fail("missing field `" + std::string(keys[i]) + "`");
-        return base::ok_status();
+        return ok_status();
     }
 
     // A record in object form (read_fields) or array form: read_known(i) for each value in
@@ -108,7 +108,7 @@ public:
             },
             expected.c_str()));
         if (count < shape.min_elements) return invalid_length(count, shape);
-        return base::ok_status();
+        return ok_status();
     }
 
     // An array whose elements read_one(item) reads into fresh values appended to `out`.
@@ -119,7 +119,7 @@ public:
             T item{};
             ZELK_CHECK(read_one(item));
             out.push_back(std::move(item));
-            return base::ok_status();
+            return ok_status();
         });
     }
     Status read_strings(std::vector<std::string>& out);
@@ -172,7 +172,7 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
-    int depth_ = 0;
+    std::size_t depth_ = 0;
 };
 
-}  // namespace zelk::db
+}  // namespace zelk::base

@@ -1,4 +1,4 @@
-#include "db/json_writer.h"
+#include "base/json_writer.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 
 #include "base/json.h"
 
-namespace zelk::db {
+namespace zelk::base {
 namespace {
 
 TEST(JsonWriter, WritesWhatDumpWrites) {
@@ -51,4 +51,4 @@ TEST(JsonWriter, ReservedRoomKeepsTheText) {
 }
 
 }  // namespace
-}  // namespace zelk::db
+}  // namespace zelk::base
