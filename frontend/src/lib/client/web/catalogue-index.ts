@@ -1,6 +1,6 @@
 // The catalogue fetched once per page (retried after a failure) and the records built from it.
 import { hayMatches, searchHay, searchKey } from '../font-search';
-import type { FontRecord } from '../types';
+import type { FontFilters, FontRecord } from '../types';
 import { buildRecords, marketplaceEntry, webFamilies, type WebFamily, type WebMarketplaceEntry } from './catalogue';
 import { CATALOGUE_API } from './hosts';
 import { seededOrder } from './seeded';
@@ -64,16 +64,7 @@ export class WebCatalogue {
   }
 }
 
-export interface FontQuery {
-  query?: string;
-  category?: string;
-  family?: string;
-  licenseType?: string;
-  limit?: number;
-  offset?: number;
-}
-
-export function listFonts(records: FontRecord[], q: FontQuery): FontRecord[] {
+export function listFonts(records: FontRecord[], q: FontFilters): FontRecord[] {
   const key = searchKey(q.query ?? '');
   const exact = (v: string | undefined) => (v ?? '').trim();
   const [category, family, licence] = [exact(q.category), exact(q.family), exact(q.licenseType)];
