@@ -149,14 +149,16 @@ TEST(StartupEndToEnd, AnUnusableDataFolderShowsTheReasonInAWindowAndExits) {
             std::string id = found.out.substr(0, found.out.find('\n'));
             if (found.exit_code == 0 && !id.empty()) {
                 shown = true;
-                display.run({"/usr/bin/xdotool", "windowactivate", "--sync", id});
+                // Bounded: a window that never takes the focus must not stall the typing.
+                display.run({"/usr/bin/timeout", "5", "/usr/bin/xdotool", "windowactivate", "--sync", id});
                 // A key sent to a window is a synthetic event GTK ignores; a typed one reaches the focus.
                 display.run({"/usr/bin/xdotool", "key", "Escape"});
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
     });
-    auto r = run_process({ZELK_APP_PATH}, s.env);
+    // A message nobody can close fails the test instead of hanging it.
+    auto r = run_process({"/usr/bin/timeout", "120", ZELK_APP_PATH}, s.env);
     ended = true;
     closer.join();
     EXPECT_TRUE(shown);

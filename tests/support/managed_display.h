@@ -25,7 +25,7 @@ public:
                                  "Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>'" + number_file +
                                      "' >/dev/null 2>&1 </dev/null & echo $!"});
         xvfb_pid_ = pid_of(xvfb.out);
-        for (int i = 0; i < 200 && name_.empty(); ++i) {
+        for (int i = 0; i < 600 && name_.empty(); ++i) {
             std::ifstream file(number_file);
             std::string number;
             if (std::getline(file, number) && !number.empty()) name_ = ":" + number;
@@ -36,7 +36,7 @@ public:
                               {{"DISPLAY", name_}, {"HOME", tmp_.path().string()}});
         wm_pid_ = pid_of(wm.out);
         // The manager announces itself on the root window once it manages.
-        for (int i = 0; i < 200 && !managed_; ++i) {
+        for (int i = 0; i < 600 && !managed_; ++i) {
             auto r = run_process({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {{"DISPLAY", name_}});
             managed_ = r.exit_code == 0 && r.out.find("window id #") != std::string::npos;
             if (!managed_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
