@@ -93,8 +93,7 @@ export const searchOffsets = (s: Session) => s.bridge!.callsOf('marketplace_sear
 export async function scrollToGridEnd(s: Session, fromEnd: number): Promise<void> {
   await s.page.locator('[data-market-results]').evaluate((area, gap) => {
     const grid = area.querySelector<HTMLElement>('[data-market-grid]')!;
-    const inner = area.clientHeight - 32;
-    area.scrollTop = grid.offsetHeight - gap - inner;
+    area.scrollTop = grid.offsetTop + grid.offsetHeight - gap - area.clientHeight;
     area.dispatchEvent(new Event('scroll'));
   }, fromEnd);
 }
