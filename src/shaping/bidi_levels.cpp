@@ -40,14 +40,47 @@ FriBidiParType par_type(BaseDirection base) {
     return FRIBIDI_PAR_ON;
 }
 
-void resolve_paragraph(std::span<const char32_t> text, std::span<FriBidiCharType> types,
+bool is_strong(FriBidiCharType type) {
+    return type == FRIBIDI_TYPE_LTR || type == FRIBIDI_TYPE_RTL || type == FRIBIDI_TYPE_AL;
+}
+
+// The resolver allocates per stretch of one class, so words and the spaces between them cost
+// it dearly. A mark right after a strong character takes that character's class (rule W1), and
+// neutrals that are not brackets between two strong characters of one class resolve to it
+// (rule N1): giving them those classes up front leaves every level as it was.
+void merge_settled_neutrals(std::span<FriBidiCharType> types, std::span<const FriBidiBracketType> brackets) {
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t last_strong = kNone;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (types[i] == FRIBIDI_TYPE_NSM && i > 0 && is_strong(types[i - 1])) types[i] = types[i - 1];
+        const FriBidiCharType t = types[i];
+        if (is_strong(t)) {
+            if (last_strong != kNone && types[last_strong] == t) {
+                std::fill(types.begin() + static_cast<std::ptrdiff_t>(last_strong) + 1,
+                          types.begin() + static_cast<std::ptrdiff_t>(i), t);
+            }
+            last_strong = i;
+        } else if (t != FRIBIDI_TYPE_ON || brackets[i] != FRIBIDI_NO_BRACKET) {
+            last_strong = kNone;
+        }
+    }
+}
+
+// Text without right-to-left or explicit characters sits at level 0 throughout unless the
+// caller asks for a right-to-left base.
+bool all_left_to_right(std::span<const FriBidiCharType> types, BaseDirection base) {
+    if (base == BaseDirection::RightToLeft) return false;
+    return std::none_of(types.begin(), types.end(), [](FriBidiCharType t) {
+        return t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL || t == FRIBIDI_TYPE_AN || FRIBIDI_IS_EXPLICIT(t) ||
+               FRIBIDI_IS_ISOLATE(t);
+    });
+}
+
+void resolve_paragraph(std::span<const FriBidiCharType> types, std::span<const FriBidiBracketType> brackets,
                        std::span<FriBidiLevel> levels, BaseDirection base) {
-    auto len = static_cast<FriBidiStrIndex>(text.size());
-    std::vector<FriBidiBracketType> brackets(text.size());
-    fribidi_get_bracket_types(reinterpret_cast<const FriBidiChar*>(text.data()), len, types.data(),
-                              brackets.data());
     FriBidiParType direction = par_type(base);
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &direction, levels.data()) == 0) {
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(types.size()),
+                                            &direction, levels.data()) == 0) {
         std::fill(levels.begin(), levels.end(), FriBidiLevel{0});
         return;
     }
@@ -61,22 +94,30 @@ bool is_paragraph_separator(char32_t code_point) {
 }
 
 std::vector<std::uint8_t> bidi_levels(std::span<const char32_t> text, BaseDirection base) {
+    const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
+    const auto len = static_cast<FriBidiStrIndex>(text.size());
     std::vector<FriBidiCharType> types(text.size());
-    fribidi_get_bidi_types(reinterpret_cast<const FriBidiChar*>(text.data()),
-                           static_cast<FriBidiStrIndex>(text.size()), types.data());
+    fribidi_get_bidi_types(chars, len, types.data());
+    std::vector<std::uint8_t> out(text.size(), 0);
+    if (all_left_to_right(types, base)) return out;
     for (auto& t : types) t = as_resolved_type(t);
+    std::vector<FriBidiBracketType> brackets(text.size());
+    fribidi_get_bracket_types(chars, len, types.data(), brackets.data());
+    merge_settled_neutrals(types, brackets);
 
-    std::vector<FriBidiLevel> levels(text.size());
+    // One byte per level either way; the resolver writes them in place.
+    std::span<FriBidiLevel> levels(reinterpret_cast<FriBidiLevel*>(out.data()), out.size());
+    const std::span<const FriBidiCharType> all_types(types);
+    const std::span<const FriBidiBracketType> all_brackets(brackets);
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         bool last = i + 1 == text.size();
         if (types[i] != FRIBIDI_TYPE_BS && !last) continue;
         std::size_t n = i + 1 - start;
-        resolve_paragraph(text.subspan(start, n), std::span(types).subspan(start, n),
-                          std::span(levels).subspan(start, n), base);
+        resolve_paragraph(all_types.subspan(start, n), all_brackets.subspan(start, n), levels.subspan(start, n), base);
         start = i + 1;
     }
-    return {levels.begin(), levels.end()};
+    return out;
 }
 
 }  // namespace zelk::shaping
