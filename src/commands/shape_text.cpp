@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -60,22 +59,31 @@ private:
     std::vector<std::pair<std::uint32_t, std::string>> found_;
 };
 
+// Glyph ids and code points of the per-glyph path travel as whole words with a sentinel for
+// "none": optionals of mixed widths there were written in pieces and read back whole, and the
+// stalled loads cost more than the rest of the glyph's writing.
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
 // nominal_glyph walks the cmap subtables each time; text repeats its characters. A character
 // whose slot another one holds is simply looked up again.
 class NominalGlyphs {
 public:
     explicit NominalGlyphs(const index::FaceTables& face) : face_(face) {}
-    std::optional<std::uint16_t> of(char32_t cp) {
+    // The cmap's glyph for a character, or kNone.
+    std::uint32_t of(char32_t cp) {
         Slot& slot = slots_[cp % kSlots];
-        if (slot.code_point != cp) slot = {cp, glyph::nominal_glyph(face_, cp)};
+        if (slot.code_point != cp) {
+            const auto glyph = glyph::nominal_glyph(face_, cp);
+            slot = {cp, glyph ? *glyph : kNone};
+        }
         return slot.glyph;
     }
 
 private:
     static constexpr std::size_t kSlots = 2048;
     struct Slot {
-        char32_t code_point = U'\xFFFFFFFF';  // no character
-        std::optional<std::uint16_t> glyph;
+        char32_t code_point = kNone;  // no character
+        std::uint32_t glyph = kNone;
     };
     const index::FaceTables& face_;
     std::array<Slot, kSlots> slots_{};
@@ -92,7 +100,7 @@ public:
     void start_run(const shaping::RunRange& run, std::uint32_t run_bytes, std::span<const hb_glyph_info_t> glyphs) {
         run_ = run;
         base_ = text_.offsets[run.first];
-        char_at_.assign(run_bytes, kNoChar);
+        char_at_.assign(run_bytes, kNone);
         for (std::size_t k = run.first; k < run.end; ++k) char_at_[text_.offsets[k] - base_] = static_cast<std::uint32_t>(k);
         // Each byte's next cluster start after it, found by one sweep from the run's end.
         next_start_.assign(run_bytes, 0);
@@ -107,22 +115,26 @@ public:
         }
     }
 
-    std::pair<std::optional<char32_t>, std::optional<std::uint16_t>> of(std::uint32_t cluster, std::uint32_t gid) {
-        if (cluster >= char_at_.size() || char_at_[cluster] == kNoChar) return {};
+    // Each kNone when the glyph has no source character or the cmap no glyph for it.
+    struct Source {
+        std::uint32_t code_point = kNone;
+        std::uint32_t naive_gid = kNone;
+    };
+    Source of(std::uint32_t cluster, std::uint32_t gid) {
+        if (cluster >= char_at_.size() || char_at_[cluster] == kNone) return {};
         std::size_t k = char_at_[cluster];
         const std::uint32_t end = base_ + next_start_[cluster];
         const char32_t source = text_.code_points[k];
-        std::optional<std::uint16_t> naive = nominal_.of(source);
+        const std::uint32_t naive = nominal_.of(source);
         for (; k < run_.end && text_.offsets[k] < end; ++k) {
             const char32_t cp = text_.code_points[k];
-            auto glyph = cp == source ? naive : nominal_.of(cp);
-            if (glyph && *glyph == gid) return {source, glyph};
+            const std::uint32_t glyph = cp == source ? naive : nominal_.of(cp);
+            if (glyph != kNone && glyph == gid) return {source, glyph};
         }
         return {source, naive};
     }
 
 private:
-    static constexpr std::uint32_t kNoChar = 0xFFFFFFFF;
     const shaping::DecodedText& text_;
     NominalGlyphs& nominal_;
     shaping::RunRange run_;
@@ -134,8 +146,8 @@ private:
 // One glyph object built in place: this runs once per glyph of the reply.
 class GlyphText {
 public:
-    void write(const hb_glyph_info_t& g, const hb_glyph_position_t& p, std::optional<char32_t> source,
-               std::optional<std::uint16_t> naive, std::string& out) {
+    void write(const hb_glyph_info_t& g, const hb_glyph_position_t& p, GlyphSources::Source source,
+               std::string& out) {
         end_ = buf_;
         text(R"({"gid":)");
         number(g.codepoint);
@@ -150,9 +162,9 @@ public:
         text(R"(,"yOffset":)");
         number(p.y_offset);
         text(R"(,"sourceCodepoint":)");
-        source ? number(static_cast<std::uint32_t>(*source)) : text("null");
+        source.code_point != kNone ? number(source.code_point) : text("null");
         text(R"(,"naiveGid":)");
-        naive ? number(*naive) : text("null");
+        source.naive_gid != kNone ? number(source.naive_gid) : text("null");
         text("}");
         out.append(buf_, end_);
     }
@@ -222,8 +234,7 @@ Result<std::string> shape_text(std::span<const std::uint8_t> file, std::uint64_t
         for (std::size_t i = 0; i < glyphs.infos.size(); ++i) {
             if (i != 0) out += ',';
             const auto& g = glyphs.infos[i];
-            const auto [source, naive] = sources.of(g.cluster, g.codepoint);
-            glyph_text.write(g, glyphs.positions[i], source, naive, out);
+            glyph_text.write(g, glyphs.positions[i], sources.of(g.cluster, g.codepoint), out);
             names.note(g.codepoint);
         }
         out += "]}";
