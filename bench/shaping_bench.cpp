@@ -2,8 +2,10 @@
 // runs with the same font in this process, calls taking turns; and the health checks over the
 // system fonts beside the font sanitizer over the same files. The ratio counters are our time
 // over the peer's, measured in the same iteration.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +25,19 @@ using namespace zelk;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kShapeRepeats = 200;
+
+// This thread's processor time: a busy machine that takes the core away mid-call does not
+// count against the side it happened to.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
 const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string mixed_paragraph() {
@@ -71,18 +86,24 @@ void BM_ShapeTextVsHarfBuzzLoop(benchmark::State& st) {
     const auto bytes = index::read_file_bytes(kFont).value();
     const auto runs = shaping::shape_paragraph(text);
     double ours = 0, peer = 0;
+    std::vector<double> ours_cpu, peer_cpu;
     std::size_t reply_bytes = 0;
     for (auto _ : st) {
         for (int i = 0; i < kShapeRepeats; ++i) {
+            auto c0 = thread_cpu_ms();
             auto t0 = Clock::now();
             auto reply = commands::fonts::shape_text(bytes, 0, text, {});
             benchmark::DoNotOptimize(reply.value().size());
             reply_bytes = reply.value().size();
             auto t1 = Clock::now();
+            auto c1 = thread_cpu_ms();
             benchmark::DoNotOptimize(harfbuzz_loop(bytes, runs));
             auto t2 = Clock::now();
+            auto c2 = thread_cpu_ms();
             ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
             peer += std::chrono::duration<double, std::milli>(t2 - t1).count();
+            ours_cpu.push_back(c1 - c0);
+            peer_cpu.push_back(c2 - c1);
         }
     }
     const double calls = static_cast<double>(st.iterations()) * kShapeRepeats;
@@ -92,6 +113,10 @@ void BM_ShapeTextVsHarfBuzzLoop(benchmark::State& st) {
     st.counters["ours_ms"] = ours / calls;
     st.counters["harfbuzz_ms"] = peer / calls;
     st.counters["ratio"] = ours / peer;
+    // Medians of the calls' processor time: steadier than the sums when other work shares the cores.
+    st.counters["ours_cpu_median_ms"] = median(ours_cpu);
+    st.counters["harfbuzz_cpu_median_ms"] = median(peer_cpu);
+    st.counters["cpu_median_ratio"] = median(ours_cpu) / median(peer_cpu);
 }
 BENCHMARK(BM_ShapeTextVsHarfBuzzLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 

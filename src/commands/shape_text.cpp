@@ -143,12 +143,16 @@ private:
     std::vector<std::uint32_t> next_start_;  // per byte of the run: the next cluster's start
 };
 
-// One glyph object built in place: this runs once per glyph of the reply.
+// Glyph objects written straight into the reply's spare room: this runs once per glyph.
 class GlyphText {
 public:
-    void write(const hb_glyph_info_t& g, const hb_glyph_position_t& p, GlyphSources::Source source,
-               std::string& out) {
-        end_ = buf_;
+    // The keys take 96 bytes, the longest numbers 84 and the comma before an object one.
+    static constexpr std::size_t kMaxBytes = 192;
+
+    explicit GlyphText(char* at) : end_(at) {}
+    char* end() const { return end_; }
+
+    void write(const hb_glyph_info_t& g, const hb_glyph_position_t& p, GlyphSources::Source source) {
         text(R"({"gid":)");
         number(g.codepoint);
         text(R"(,"cluster":)");
@@ -166,8 +170,8 @@ public:
         text(R"(,"naiveGid":)");
         source.naive_gid != kNone ? number(source.naive_gid) : text("null");
         text("}");
-        out.append(buf_, end_);
     }
+    void comma() { *end_++ = ','; }
 
 private:
     template <std::size_t N>
@@ -182,13 +186,14 @@ private:
             *end_++ = '0';
             return;
         }
-        end_ = std::to_chars(end_, buf_ + sizeof buf_, value).ptr;
+        end_ = std::to_chars(end_, end_ + 11, value).ptr;
     }
 
-    // The keys take 96 bytes and the longest numbers 79.
-    char buf_[192];
-    char* end_ = buf_;
+    char* end_;
 };
+
+// Glyphs per stretch of room made in the reply: the room is zero-filled first, then trimmed.
+constexpr std::size_t kGlyphBatch = 64;
 
 }  // namespace
 
@@ -206,12 +211,11 @@ Result<std::string> shape_text(std::span<const std::uint8_t> file, std::uint64_t
     shaping::ShapingFace shaper(file, static_cast<unsigned>(face_index));
     NamesSeen names(*face);
     NominalGlyphs nominal(*face);
-    GlyphText glyph_text;
     const auto decoded = shaping::decode_text(text);
     GlyphSources sources(decoded, nominal);
 
     std::string out;
-    out.reserve(64 + count * kGlyphJsonBytes);
+    out.reserve(64 + count * kGlyphJsonBytes + kGlyphBatch * GlyphText::kMaxBytes);
     out += R"({"runs":[)";
     bool first_run = true;
     for (const auto& run : shaping::paragraph_runs(decoded.code_points)) {
@@ -231,11 +235,18 @@ Result<std::string> shape_text(std::span<const std::uint8_t> file, std::uint64_t
         out += R"(,"glyphs":[)";
         const auto glyphs = shaping::shape_run_in_place(shaper, features, run_text, run.script, run.direction);
         sources.start_run(run, end - begin, glyphs.infos);
-        for (std::size_t i = 0; i < glyphs.infos.size(); ++i) {
-            if (i != 0) out += ',';
-            const auto& g = glyphs.infos[i];
-            glyph_text.write(g, glyphs.positions[i], sources.of(g.cluster, g.codepoint), out);
-            names.note(g.codepoint);
+        for (std::size_t from = 0; from < glyphs.infos.size(); from += kGlyphBatch) {
+            const std::size_t to = std::min(from + kGlyphBatch, glyphs.infos.size());
+            const std::size_t at = out.size();
+            out.resize(at + (to - from) * GlyphText::kMaxBytes);
+            GlyphText glyph_text(out.data() + at);
+            for (std::size_t i = from; i < to; ++i) {
+                if (i != 0) glyph_text.comma();
+                const auto& g = glyphs.infos[i];
+                glyph_text.write(g, glyphs.positions[i], sources.of(g.cluster, g.codepoint));
+                names.note(g.codepoint);
+            }
+            out.resize(static_cast<std::size_t>(glyph_text.end() - out.data()));
         }
         out += "]}";
     }
