@@ -89,16 +89,15 @@ void resolve_paragraph(std::span<const FriBidiCharType> types, std::span<const F
 
 }  // namespace
 
-bool is_paragraph_separator(char32_t code_point) {
-    return fribidi_get_bidi_type(code_point) == FRIBIDI_TYPE_BS;
-}
-
-std::vector<std::uint8_t> bidi_levels(std::span<const char32_t> text, BaseDirection base) {
+BidiParagraphs bidi_paragraphs(std::span<const char32_t> text, BaseDirection base) {
     const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
     const auto len = static_cast<FriBidiStrIndex>(text.size());
     std::vector<FriBidiCharType> types(text.size());
     fribidi_get_bidi_types(chars, len, types.data());
-    std::vector<std::uint8_t> out(text.size(), 0);
+    BidiParagraphs out{std::vector<std::uint8_t>(text.size(), 0), {}};
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (types[i] == FRIBIDI_TYPE_BS || i + 1 == types.size()) out.ends.push_back(i + 1);
+    }
     if (all_left_to_right(types, base)) return out;
     for (auto& t : types) t = as_resolved_type(t);
     std::vector<FriBidiBracketType> brackets(text.size());
@@ -106,16 +105,14 @@ std::vector<std::uint8_t> bidi_levels(std::span<const char32_t> text, BaseDirect
     merge_settled_neutrals(types, brackets);
 
     // One byte per level either way; the resolver writes them in place.
-    std::span<FriBidiLevel> levels(reinterpret_cast<FriBidiLevel*>(out.data()), out.size());
+    std::span<FriBidiLevel> levels(reinterpret_cast<FriBidiLevel*>(out.levels.data()), out.levels.size());
     const std::span<const FriBidiCharType> all_types(types);
     const std::span<const FriBidiBracketType> all_brackets(brackets);
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool last = i + 1 == text.size();
-        if (types[i] != FRIBIDI_TYPE_BS && !last) continue;
-        std::size_t n = i + 1 - start;
+    for (const std::size_t end : out.ends) {
+        const std::size_t n = end - start;
         resolve_paragraph(all_types.subspan(start, n), all_brackets.subspan(start, n), levels.subspan(start, n), base);
-        start = i + 1;
+        start = end;
     }
     return out;
 }

@@ -7,13 +7,15 @@
 namespace zelk::shaping {
 
 std::vector<RunRange> paragraph_runs(std::span<const char32_t> code_points) {
-    const auto levels = bidi_levels(code_points);
+    const auto bidi = bidi_paragraphs(code_points);
+    const auto& levels = bidi.levels;
     std::vector<RunRange> runs;
     std::size_t start = 0;
+    auto paragraph_end = bidi.ends.begin();
     for (std::size_t i = 0; i < code_points.size(); ++i) {
-        bool ends_run = i + 1 == code_points.size() || levels[i + 1] != levels[i] ||
-                        is_paragraph_separator(code_points[i]);
-        if (!ends_run) continue;
+        const bool ends_paragraph = i + 1 == *paragraph_end;
+        if (ends_paragraph) ++paragraph_end;
+        if (!ends_paragraph && levels[i + 1] == levels[i]) continue;
         RunRange run{start, i + 1, HB_SCRIPT_COMMON, (levels[i] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR};
         for (std::size_t k = start; k <= i && run.script == HB_SCRIPT_COMMON; ++k) run.script = script_of(code_points[k]);
         runs.push_back(run);

@@ -1,8 +1,10 @@
 #include "shaping/bidi_levels.h"
 
+#include <fribidi.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -84,7 +86,7 @@ TEST(BidiLevels, AgreesWithTheUnicodeTestFileWhereLineRulesPlayNoPart) {
         auto base = f[1] == "0" ? BaseDirection::LeftToRight
                     : f[1] == "1" ? BaseDirection::RightToLeft
                                   : BaseDirection::FirstStrong;
-        auto levels = bidi_levels(text, base);
+        auto levels = bidi_paragraphs(text, base).levels;
         auto reset = reset_by_l1(cls, removed);
         ++lines;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -95,6 +97,78 @@ TEST(BidiLevels, AgreesWithTheUnicodeTestFileWhereLineRulesPlayNoPart) {
     }
     EXPECT_GT(lines, 90000u);
     EXPECT_GT(checked, 500000u);
+}
+
+TEST(BidiParagraphs, EndsEachParagraphAfterItsSeparator) {
+    struct Case {
+        std::u32string text;
+        std::vector<std::size_t> ends;
+    };
+    const Case cases[] = {
+        {U"", {}},
+        {U"abc", {3}},
+        {U"ab\ncd", {3, 5}},
+        {U"ab\r\n", {3, 4}},
+        {U"\u2029", {1}},
+        {U"\u05D0\u2029b\u001Cc\u0085", {2, 4, 6}},
+    };
+    for (const auto& c : cases) {
+        auto bidi = bidi_paragraphs(std::span<const char32_t>(c.text.data(), c.text.size()));
+        EXPECT_EQ(bidi.ends, c.ends) << c.text.size();
+        EXPECT_EQ(bidi.levels.size(), c.text.size());
+    }
+}
+
+// The resolver over the text as the data classes it (whitespace and segment separators handed
+// over as ON, as the product does), in one call: the levels the product must keep however it
+// shortens the resolver's work.
+std::vector<std::uint8_t> resolver_levels(const std::u32string& text) {
+    const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
+    const auto len = static_cast<FriBidiStrIndex>(text.size());
+    std::vector<FriBidiCharType> types(text.size());
+    fribidi_get_bidi_types(chars, len, types.data());
+    for (auto& t : types) {
+        if (t == FRIBIDI_TYPE_WS || t == FRIBIDI_TYPE_SS) t = FRIBIDI_TYPE_ON;
+    }
+    std::vector<FriBidiBracketType> brackets(text.size());
+    fribidi_get_bracket_types(chars, len, types.data(), brackets.data());
+    std::vector<FriBidiLevel> levels(text.size());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    EXPECT_NE(fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &direction, levels.data()), 0);
+    return {levels.begin(), levels.end()};
+}
+
+// Random one-paragraph texts over a character of every class, words and spaces weighted up:
+// texts without right-to-left characters, stretches of neutrals between strong characters and
+// marks after them must come out exactly as the resolver alone leaves them. Characters the
+// algorithm removes (X9) are not compared: the product gives some of them their neighbour's.
+TEST(BidiParagraphs, ShortcutsLeaveEveryLevelAsTheResolverGivesIt) {
+    const std::u32string alphabet[] = {
+        U"a", U"a", U"a", U"\u05D0", U"\u0627", U"\u0627", U"\u0628", U"1", U"\u0661", U"+", U"$", U",",
+        U"\u064E", U"\u0300", U" ", U" ", U" ", U"\t", U"!", U"(", U")", U"[", U"]", U"\u00AD",
+        U"\u202A", U"\u202B", U"\u202C", U"\u202D", U"\u202E", U"\u2066", U"\u2067", U"\u2068", U"\u2069",
+    };
+    std::mt19937 random(58);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1), length(1, 40), plain(0, 3);
+    std::size_t compared = 0;
+    for (int n = 0; n < 30'000; ++n) {
+        std::u32string text;
+        // A quarter of the texts stay to letters, digits, spaces and marks.
+        const bool simple = plain(random) == 0;
+        for (std::size_t k = length(random); k > 0; --k) {
+            std::size_t i = pick(random);
+            if (simple) i %= 15;
+            text += alphabet[i];
+        }
+        const auto expected = resolver_levels(text);
+        const auto levels = bidi_paragraphs(std::span<const char32_t>(text.data(), text.size())).levels;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (FRIBIDI_IS_EXPLICIT_OR_BN(fribidi_get_bidi_type(text[i]))) continue;
+            ++compared;
+            ASSERT_EQ(int(levels[i]), int(expected[i])) << "position " << i << " of text " << n;
+        }
+    }
+    EXPECT_GT(compared, 200'000u);
 }
 
 }  // namespace
