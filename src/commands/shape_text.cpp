@@ -143,7 +143,7 @@ private:
     std::vector<std::uint32_t> next_start_;  // per byte of the run: the next cluster's start
 };
 
-// Glyph objects written straight into the reply's spare room: this runs once per glyph.
+// Glyph objects written one after another into a caller's buffer: this runs once per glyph.
 class GlyphText {
 public:
     // The keys take 96 bytes, the longest numbers 84 and the comma before an object one.
@@ -192,7 +192,7 @@ private:
     char* end_;
 };
 
-// Glyphs per stretch of room made in the reply: the room is zero-filled first, then trimmed.
+// Glyphs written to the stack before one append to the reply.
 constexpr std::size_t kGlyphBatch = 64;
 
 }  // namespace
@@ -214,8 +214,9 @@ Result<std::string> shape_text(std::span<const std::uint8_t> file, std::uint64_t
     const auto decoded = shaping::decode_text(text);
     GlyphSources sources(decoded, nominal);
 
+    std::array<char, kGlyphBatch * GlyphText::kMaxBytes> batch;
     std::string out;
-    out.reserve(64 + count * kGlyphJsonBytes + kGlyphBatch * GlyphText::kMaxBytes);
+    out.reserve(64 + count * kGlyphJsonBytes);
     out += R"({"runs":[)";
     bool first_run = true;
     for (const auto& run : shaping::paragraph_runs(decoded.code_points)) {
@@ -237,16 +238,14 @@ Result<std::string> shape_text(std::span<const std::uint8_t> file, std::uint64_t
         sources.start_run(run, end - begin, glyphs.infos);
         for (std::size_t from = 0; from < glyphs.infos.size(); from += kGlyphBatch) {
             const std::size_t to = std::min(from + kGlyphBatch, glyphs.infos.size());
-            const std::size_t at = out.size();
-            out.resize(at + (to - from) * GlyphText::kMaxBytes);
-            GlyphText glyph_text(out.data() + at);
+            GlyphText glyph_text(batch.data());
             for (std::size_t i = from; i < to; ++i) {
                 if (i != 0) glyph_text.comma();
                 const auto& g = glyphs.infos[i];
                 glyph_text.write(g, glyphs.positions[i], sources.of(g.cluster, g.codepoint));
                 names.note(g.codepoint);
             }
-            out.resize(static_cast<std::size_t>(glyph_text.end() - out.data()));
+            out.append(batch.data(), glyph_text.end());
         }
         out += "]}";
     }
