@@ -1,10 +1,10 @@
 #include "commands/shape_text.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -186,7 +186,7 @@ private:
             *end_++ = '0';
             return;
         }
-        end_ = std::to_chars(end_, end_ + 11, value).ptr;
+        end_ = fmt::format_to(end_, FMT_COMPILE("{}"), value);
     }
 
     char* end_;
