@@ -159,12 +159,17 @@ public:
         number(g.cluster);
         text(R"(,"xAdvance":)");
         number(p.x_advance);
-        text(R"(,"yAdvance":)");
-        number(p.y_advance);
-        text(R"(,"xOffset":)");
-        number(p.x_offset);
-        text(R"(,"yOffset":)");
-        number(p.y_offset);
+        if ((p.y_advance | p.x_offset | p.y_offset) == 0) {
+            // Most glyphs only advance along the line.
+            text(R"(,"yAdvance":0,"xOffset":0,"yOffset":0)");
+        } else {
+            text(R"(,"yAdvance":)");
+            number(p.y_advance);
+            text(R"(,"xOffset":)");
+            number(p.x_offset);
+            text(R"(,"yOffset":)");
+            number(p.y_offset);
+        }
         text(R"(,"sourceCodepoint":)");
         source.code_point != kNone ? number(source.code_point) : text("null");
         text(R"(,"naiveGid":)");

@@ -66,14 +66,10 @@ void merge_settled_neutrals(std::span<FriBidiCharType> types, std::span<const Fr
     }
 }
 
-// Text without right-to-left or explicit characters sits at level 0 throughout unless the
-// caller asks for a right-to-left base.
-bool all_left_to_right(std::span<const FriBidiCharType> types, BaseDirection base) {
-    if (base == BaseDirection::RightToLeft) return false;
-    return std::none_of(types.begin(), types.end(), [](FriBidiCharType t) {
-        return t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL || t == FRIBIDI_TYPE_AN || FRIBIDI_IS_EXPLICIT(t) ||
-               FRIBIDI_IS_ISOLATE(t);
-    });
+// Text without these sits at level 0 throughout unless the caller asks for a right-to-left base.
+bool may_raise_level(FriBidiCharType t) {
+    return t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL || t == FRIBIDI_TYPE_AN || FRIBIDI_IS_EXPLICIT(t) ||
+           FRIBIDI_IS_ISOLATE(t);
 }
 
 void resolve_paragraph(std::span<const FriBidiCharType> types, std::span<const FriBidiBracketType> brackets,
@@ -95,11 +91,14 @@ BidiParagraphs bidi_paragraphs(std::span<const char32_t> text, BaseDirection bas
     std::vector<FriBidiCharType> types(text.size());
     fribidi_get_bidi_types(chars, len, types.data());
     BidiParagraphs out{std::vector<std::uint8_t>(text.size(), 0), {}};
+    bool any_raise = base == BaseDirection::RightToLeft;
     for (std::size_t i = 0; i < types.size(); ++i) {
-        if (types[i] == FRIBIDI_TYPE_BS || i + 1 == types.size()) out.ends.push_back(i + 1);
+        const FriBidiCharType t = types[i];
+        if (t == FRIBIDI_TYPE_BS || i + 1 == types.size()) out.ends.push_back(i + 1);
+        any_raise |= may_raise_level(t);
+        types[i] = as_resolved_type(t);
     }
-    if (all_left_to_right(types, base)) return out;
-    for (auto& t : types) t = as_resolved_type(t);
+    if (!any_raise) return out;
     std::vector<FriBidiBracketType> brackets(text.size());
     fribidi_get_bracket_types(chars, len, types.data(), brackets.data());
     merge_settled_neutrals(types, brackets);
