@@ -6,6 +6,9 @@ then, taking turns round by round:
   - ours: the page's `write_file` call with the bytes as the views make it (the bridge posts them
     as a request body, then sends the command), timed in the page from the call to its answer;
   - cp: /bin/cp of a file holding the same bytes, timed from its start to its exit;
+  - a copy flushed to disk: dd of the same file with conv=fsync, timed the same way. Every file the
+    product saves is flushed before it is renamed into place, and cp leaves the flush to the
+    kernel, so this copy is the floor of what a save can cost on this disk;
 and prints the medians, their ratio, and the memory the save takes: the growth of the app
 process's peak resident size over its size before the save (the peak is reset first), as a
 multiple of the file's size. The base64 text the page sent before, timed the same way (the
@@ -98,7 +101,7 @@ def measure(args):
             head = sp.call(port, "POST", f"/session/{session}/execute/sync", {"script": MAKE_BYTES, "args": []})
             pid = app_pid(home)
             time.sleep(1.0)  # the start-up work behind the first view has ended
-            ours, text, peer, memory = [], [], [], []
+            ours, text, peer, durable, memory = [], [], [], [], []
             for round_ in range(args.runs):
                 target = os.path.join(out, f"ours-{round_}.bin")
                 reset_peak(pid)
@@ -115,6 +118,10 @@ def measure(args):
                 start = time.monotonic()
                 subprocess.run(["/bin/cp", target, os.path.join(out, f"peer-{round_}.bin")], check=True)
                 peer.append((time.monotonic() - start) * 1000.0)
+                start = time.monotonic()
+                subprocess.run(["dd", f"if={target}", f"of={os.path.join(out, f'durable-{round_}.bin')}", "bs=4M",
+                                "conv=fsync", "status=none"], check=True)
+                durable.append((time.monotonic() - start) * 1000.0)
                 r = sp.call(port, "POST", f"/session/{session}/execute/async",
                             {"script": SAVE, "args": [os.path.join(out, f"text-{round_}.bin"), True]})
                 if "ms" not in r:
@@ -132,9 +139,12 @@ def measure(args):
         shutil.rmtree(home, ignore_errors=True)
 
     o, p, t = statistics.median(ours), statistics.median(peer), statistics.median(text)
+    d = statistics.median(durable)
     print(f"saving a {FILE_BYTES >> 20} MiB export from the window, medians of {args.runs} rounds "
           f"on cores {sorted(os.sched_getaffinity(0))}:")
     print(f"  write_file of bytes {o:8.1f} ms   cp {p:8.1f} ms   ratio {o / p:5.2f}x (goal 1.5x)")
+    print(f"  a copy flushed to disk (dd conv=fsync) {d:8.1f} ms: write_file is {o / d:5.2f}x it, "
+          f"the flush alone makes it {d / p:5.2f}x cp")
     print(f"  memory of the save {statistics.median(memory):5.2f}x the file (goal 3x), worst {max(memory):.2f}x")
     print(f"  write_file of base64 text, as sent before {t:8.1f} ms ({t / p:.2f}x cp)")
     print(f"load average {sp.load_average()}", flush=True)
