@@ -9,7 +9,8 @@ then, taking turns round by round:
   - a copy flushed to disk: dd of the same file with conv=fsync, timed the same way. Every file the
     product saves is flushed before it is renamed into place, and cp leaves the flush to the
     kernel, so this copy is the floor of what a save can cost on this disk;
-and prints the medians, their ratio, the part of ours the upload takes, and the memory the save takes: the growth of the app
+and prints the medians, their ratio, the part of ours the upload takes, and the memory the save
+takes: the growth of the app
 process's peak resident size over its size before the save (the peak is reset first), as a
 multiple of the file's size. The base64 text the page sent before, timed the same way (the
 page's encoding included), is printed beside them.

@@ -86,7 +86,8 @@ void read_upload(Shell& shell, PendingUpload& pending, const std::string& token,
 std::size_t announced_length(WebKitURISchemeRequest* request) {
     SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request);
     if (!h) return 0;
-    if (goffset length = soup_message_headers_get_content_length(h); length > 0) return static_cast<std::size_t>(length);
+    if (goffset length = soup_message_headers_get_content_length(h); length > 0)
+        return static_cast<std::size_t>(length);
     const char* named = soup_message_headers_get_one(h, kUploadLengthHeader.data());
     std::size_t length = 0;
     if (!named || std::from_chars(named, named + std::strlen(named), length).ec != std::errc{}) return 0;

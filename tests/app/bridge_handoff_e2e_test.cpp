@@ -136,11 +136,13 @@ TEST(BridgeHandoffEndToEnd, BigRepliesAndUploadsTakeOneTimeAddresses) {
     const Json forms = in_page(*wd, "const base = " + out + ";"
                                     "const all = new Uint8Array(1 << 20);"
                                     "for (let i = 0; i < all.length; i++) all[i] = (i * 13 + (i >> 9)) & 255;"
-                                    "await bridge.invoke('write_file', { path: base + '/blob.bin', data: new Blob([all]) });"
-                                    "await bridge.invoke('write_file', { path: base + '/buffer.bin', data: all.buffer });"
-                                    "await bridge.invoke('write_file', { path: base + '/part.bin', data: all.subarray(1000, 1000 + 70001) });"
+                                    "const save = (name, data) =>"
+                                    "  bridge.invoke('write_file', { path: base + name, data });"
+                                    "await save('/blob.bin', new Blob([all]));"
+                                    "await save('/buffer.bin', all.buffer);"
+                                    "await save('/part.bin', all.subarray(1000, 1000 + 70001));"
                                     "const wide = new Uint16Array([0x0201, 0xfffe]);"
-                                    "await bridge.invoke('write_file', { path: base + '/wide.bin', data: wide });"
+                                    "await save('/wide.bin', wide);"
                                     "return true;");
     EXPECT_EQ(forms, true) << forms.dump();
     std::string all(1 << 20, '\0');
