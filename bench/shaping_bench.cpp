@@ -25,6 +25,7 @@ using namespace zelk;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kShapeRepeats = 200;
+const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // This thread's processor time: a busy machine that takes the core away mid-call does not
 // count against the side it happened to.
@@ -38,7 +39,6 @@ double median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
     return values[values.size() / 2];
 }
-const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string mixed_paragraph() {
     const std::string pieces[] = {"The office affine fluffy ", "السلام عليكم ورحمة الله ", "123 (abc) ",

@@ -148,12 +148,12 @@ TEST(BidiParagraphs, ShortcutsLeaveEveryLevelAsTheResolverGivesIt) {
         U"\u064E", U"\u0300", U" ", U" ", U" ", U"\t", U"!", U"(", U")", U"[", U"]", U"\u00AD",
         U"\u202A", U"\u202B", U"\u202C", U"\u202D", U"\u202E", U"\u2066", U"\u2067", U"\u2068", U"\u2069",
     };
-    std::mt19937 random(58);
+    std::mt19937 random(1);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1), length(1, 40), plain(0, 3);
     std::size_t compared = 0;
     for (int n = 0; n < 30'000; ++n) {
         std::u32string text;
-        // A quarter of the texts stay to letters, digits, spaces and marks.
+        // A quarter of the texts keep to letters, digits, number separators, marks and spaces.
         const bool simple = plain(random) == 0;
         for (std::size_t k = length(random); k > 0; --k) {
             std::size_t i = pick(random);
