@@ -12,6 +12,8 @@ navigation's start:
     over the next second;
   - longest freeze: the longest time between two frames until idle, and the time spent in
     frames longer than 50 ms (the page could not answer the user then).
+Once its watch is in, the loading page is left alone until it has settled: scripts the driver
+runs in it would take turns with the page's own work and disturb the frames measured.
 Then, on the same page, where one `list_fonts` with limit 50000 spends its time:
   - native: zelk-cli answering it, less zelk-cli answering limit 1 (query and serialisation);
   - delivery: the bridge's call from request to reply, less native and JSON.parse;
@@ -53,7 +55,7 @@ if (!window.__benchLoad) {
   requestAnimationFrame(tick);
 }
 const w = window.__benchLoad;
-return { origin: performance.timeOrigin, card: w.card, full: w.full, late: w.late,
+return { origin: performance.timeOrigin, app: location.protocol === 'zelk:', card: w.card, full: w.full, late: w.late,
          last: w.frames.length ? w.frames[w.frames.length - 1] : null };
 """
 
@@ -129,23 +131,48 @@ def idle_after(frames, start):
     return None
 
 
+# Resolves once the whole catalog has shown and QUIET_MS more of frames have passed: one wait,
+# where polling the page through the driver every few milliseconds would run scripts in it
+# while it loads and disturb the frames being measured.
+SETTLED = """
+const done = arguments[arguments.length - 1];
+const w = window.__benchLoad;
+if (!w) return done(null);
+const check = () => {
+  const last = w.frames.length ? w.frames[w.frames.length - 1] : null;
+  if (w.full !== null && last - w.full > QUIET) done(w.frames);
+  else setTimeout(check, 250);
+};
+check();
+""".replace("QUIET", str(QUIET_MS + 200))
+
+
 def one_load(port, session, started):
     """Loads the page again and follows it to idle; times in ms from the navigation's start."""
     sp.call(port, "POST", f"/session/{session}/url", {"url": "zelk://localhost/"})
     deadline = time.monotonic() + 300
     seen = None
-    while time.monotonic() < deadline:
+    # The watch goes in as soon as the new document answers, then the page is left alone.
+    frames = None
+    while frames is None:
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"the page never loaded: {seen!r}")
         seen = sp.call(port, "POST", f"/session/{session}/execute/sync", {"script": WATCH, "args": []})
-        if isinstance(seen, dict) and seen.get("origin", 0) > started and seen.get("full") is not None \
-                and seen["last"] - seen["full"] > QUIET_MS + 200:
-            frames = sp.call(port, "POST", f"/session/{session}/execute/sync", {"script": FRAMES, "args": []})
-            idle = idle_after(frames, seen["full"])
-            if idle is not None:
-                until = [b - a for a, b in zip(frames, frames[1:]) if b <= idle]
-                return {"card": seen["card"], "full": seen["full"], "idle": idle, "late": seen["late"],
-                        "freeze": max(until, default=0.0), "blocked": sum(g for g in until if g > GAP_MS)}
-        time.sleep(0.02)
-    raise RuntimeError(f"the page never showed the whole catalog and settled: {seen!r}")
+        if isinstance(seen, dict) and seen.get("app") and seen.get("origin", 0) > started:
+            frames = sp.call(port, "POST", f"/session/{session}/execute/async", {"script": SETTLED, "args": []})
+        else:
+            time.sleep(0.02)
+    seen = sp.call(port, "POST", f"/session/{session}/execute/sync", {"script": WATCH, "args": []})
+    idle = idle_after(frames, seen["full"])
+    while idle is None:
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"the page showed the whole catalog but never settled: {seen!r}")
+        time.sleep(0.5)
+        frames = sp.call(port, "POST", f"/session/{session}/execute/sync", {"script": FRAMES, "args": []})
+        idle = idle_after(frames, seen["full"])
+    until = [b - a for a, b in zip(frames, frames[1:]) if b <= idle]
+    return {"card": seen["card"], "full": seen["full"], "idle": idle, "late": seen["late"],
+            "freeze": max(until, default=0.0), "blocked": sum(g for g in until if g > GAP_MS)}
 
 
 def measure(args):

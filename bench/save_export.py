@@ -6,7 +6,11 @@ then, taking turns round by round:
   - ours: the page's `write_file` call with the bytes as the views make it (the bridge posts them
     as a request body, then sends the command), timed in the page from the call to its answer;
   - cp: /bin/cp of a file holding the same bytes, timed from its start to its exit;
-and prints the medians, their ratio, and the memory the save takes: the growth of the app
+  - a copy flushed to disk: dd of the same file with conv=fsync, timed the same way. Every file the
+    product saves is flushed before it is renamed into place, and cp leaves the flush to the
+    kernel, so this copy is the floor of what a save can cost on this disk;
+and prints the medians, their ratio, the part of ours the upload takes, and the memory the save
+takes: the growth of the app
 process's peak resident size over its size before the save (the peak is reset first), as a
 multiple of the file's size. The base64 text the page sent before, timed the same way (the
 page's encoding included), is printed beside them.
@@ -46,9 +50,18 @@ const base64 = (b) => {
   for (let i = 0; i < b.length; i += 3 * 8192) parts.push(btoa(String.fromCharCode.apply(null, b.subarray(i, i + 3 * 8192))));
   return parts.join('');
 };
+// The upload's own time, from its request to its answer: the rest of the call is the command.
+if (!window.__benchFetch) {
+  window.__benchFetch = window.fetch.bind(window);
+  window.fetch = (url, init) => {
+    const start = performance.now();
+    return window.__benchFetch(url, init).then((r) => ((window.__uploadMs = performance.now() - start), r));
+  };
+}
+window.__uploadMs = 0;
 const t0 = performance.now();
 window.__ZELK__.invoke('write_file', { path, data: asText ? base64(bytes) : bytes })
-  .then(() => done({ ms: performance.now() - t0 }), (e) => done({ error: String(e) }));
+  .then(() => done({ ms: performance.now() - t0, uploadMs: window.__uploadMs }), (e) => done({ error: String(e) }));
 """
 
 
@@ -98,7 +111,7 @@ def measure(args):
             head = sp.call(port, "POST", f"/session/{session}/execute/sync", {"script": MAKE_BYTES, "args": []})
             pid = app_pid(home)
             time.sleep(1.0)  # the start-up work behind the first view has ended
-            ours, text, peer, memory = [], [], [], []
+            ours, uploads, text, peer, durable, memory = [], [], [], [], [], []
             for round_ in range(args.runs):
                 target = os.path.join(out, f"ours-{round_}.bin")
                 reset_peak(pid)
@@ -108,6 +121,7 @@ def measure(args):
                     raise RuntimeError(f"write_file failed: {r!r}")
                 memory.append((status_kib(pid, "VmHWM") - before) * 1024 / FILE_BYTES)
                 ours.append(r["ms"])
+                uploads.append(r["uploadMs"])
                 with open(target, "rb") as f:
                     saved = f.read()
                 if len(saved) != FILE_BYTES or list(saved[:16]) != head:
@@ -115,6 +129,10 @@ def measure(args):
                 start = time.monotonic()
                 subprocess.run(["/bin/cp", target, os.path.join(out, f"peer-{round_}.bin")], check=True)
                 peer.append((time.monotonic() - start) * 1000.0)
+                start = time.monotonic()
+                subprocess.run(["dd", f"if={target}", f"of={os.path.join(out, f'durable-{round_}.bin')}", "bs=4M",
+                                "conv=fsync", "status=none"], check=True)
+                durable.append((time.monotonic() - start) * 1000.0)
                 r = sp.call(port, "POST", f"/session/{session}/execute/async",
                             {"script": SAVE, "args": [os.path.join(out, f"text-{round_}.bin"), True]})
                 if "ms" not in r:
@@ -132,9 +150,13 @@ def measure(args):
         shutil.rmtree(home, ignore_errors=True)
 
     o, p, t = statistics.median(ours), statistics.median(peer), statistics.median(text)
+    d, u = statistics.median(durable), statistics.median(uploads)
     print(f"saving a {FILE_BYTES >> 20} MiB export from the window, medians of {args.runs} rounds "
           f"on cores {sorted(os.sched_getaffinity(0))}:")
     print(f"  write_file of bytes {o:8.1f} ms   cp {p:8.1f} ms   ratio {o / p:5.2f}x (goal 1.5x)")
+    print(f"  of which the upload {u:8.1f} ms, the command after it {o - u:8.1f} ms")
+    print(f"  a copy flushed to disk (dd conv=fsync) {d:8.1f} ms: write_file is {o / d:5.2f}x it, "
+          f"the flush alone makes it {d / p:5.2f}x cp")
     print(f"  memory of the save {statistics.median(memory):5.2f}x the file (goal 3x), worst {max(memory):.2f}x")
     print(f"  write_file of base64 text, as sent before {t:8.1f} ms ({t / p:.2f}x cp)")
     print(f"load average {sp.load_average()}", flush=True)

@@ -28,21 +28,30 @@ std::string_view bridge_script() {
   };
 
   // Bytes given as an argument (an ArrayBuffer, a typed array or a Blob) go first as the body of
-  // a request under a one-time token, and the command receives them by that token.
-  const isBytes = (v) =>
-    v instanceof ArrayBuffer || ArrayBuffer.isView(v) || (typeof Blob === 'function' && v instanceof Blob);
+  // a request under a one-time token, and the command receives them by that token. A script
+  // message cannot carry them: WebKitGTK hands the shell a typed array as a plain object.
+  const maxUpload = 512 * 1024 * 1024;
+  const isBlob = (v) => typeof Blob === 'function' && v instanceof Blob;
+  const isBytes = (v) => v instanceof ArrayBuffer || ArrayBuffer.isView(v) || isBlob(v);
   const newToken = () =>
     Array.from(crypto.getRandomValues(new Uint8Array(16)), (b) => b.toString(16).padStart(2, '0')).join('');
-  const upload = async (bytes) => {
+  const upload = async (key, value) => {
+    // Posted as a body, a Blob's upload never completed: it goes as the bytes it holds.
+    const bytes = isBlob(value) ? new Uint8Array(await value.arrayBuffer()) : value;
+    if (bytes.byteLength > maxUpload) throw 'the bytes of `' + key + '` are larger than ' + (maxUpload >> 20) + ' MiB';
     const token = newToken();
-    const response = await fetch('zelk://localhost/__upload/' + token, { method: 'POST', body: bytes });
+    const response = await fetch('zelk://localhost/__upload/' + token, {
+      method: 'POST',
+      headers: { 'X-Upload-Length': String(bytes.byteLength) },
+      body: bytes,
+    });
     if (!response.ok) throw await response.text();
     return { $upload: token };
   };
   const withUploads = async (args) => {
     const out = {};
     await Promise.all(Object.keys(args).map(async (key) => {
-      out[key] = isBytes(args[key]) ? await upload(args[key]) : args[key];
+      out[key] = isBytes(args[key]) ? await upload(key, args[key]) : args[key];
     }));
     return out;
   };

@@ -17,6 +17,8 @@ std::string_view bridge_script();
 // fetches, and the bytes of an argument the page posts before its command.
 inline constexpr std::string_view kReplyPath = "/__reply/";
 inline constexpr std::string_view kUploadPath = "/__upload/";
+// The request header an upload names its length in.
+inline constexpr std::string_view kUploadLengthHeader = "X-Upload-Length";
 
 // The script that delivers one native event to the page's listeners.
 std::string event_dispatch_script(std::string_view event, const Json& payload);

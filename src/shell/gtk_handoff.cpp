@@ -4,6 +4,8 @@
 #include <libsoup/soup.h>
 
 #include <array>
+#include <charconv>
+#include <cstring>
 
 #include "base/identity.h"
 #include "base/logging.h"
@@ -35,6 +37,8 @@ void serve_reply(Shell& shell, WebKitURISchemeRequest* request, std::string_view
     finish_request(request, 200, "application/json", std::move(*body), {{"Cache-Control", "no-store"}});
 }
 
+std::string too_large() { return "the upload is larger than " + std::to_string(kMaxUpload >> 20) + " MiB"; }
+
 struct PendingUpload {
     WebKitURISchemeRequest* request;
     GInputStream* body;  // may be null: an empty body
@@ -65,7 +69,7 @@ void read_upload(Shell& shell, PendingUpload& pending, const std::string& token,
         used += static_cast<std::size_t>(n);
         if (used > kMaxUpload) {
             pending.status = 413;
-            pending.error = "the upload is larger than " + std::to_string(kMaxUpload >> 20) + " MiB";
+            pending.error = too_large();
             return;
         }
     }
@@ -76,13 +80,26 @@ void read_upload(Shell& shell, PendingUpload& pending, const std::string& token,
     }
 }
 
+// WebKit leaves a scheme request's Content-Length out, so the page also names the length itself.
+// Sized by it, the body arrives in a few large reads straight into its buffer; read in small
+// pieces, the same body took tens of milliseconds more.
+std::size_t announced_length(WebKitURISchemeRequest* request) {
+    SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request);
+    if (!h) return 0;
+    if (goffset length = soup_message_headers_get_content_length(h); length > 0)
+        return static_cast<std::size_t>(length);
+    const char* named = soup_message_headers_get_one(h, kUploadLengthHeader.data());
+    std::size_t length = 0;
+    if (!named || std::from_chars(named, named + std::strlen(named), length).ec != std::errc{}) return 0;
+    return length;
+}
+
 void receive_upload(Shell& shell, WebKitURISchemeRequest* request, std::string token) {
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (!method || std::string_view(method) != "POST") return refuse(request, 405, "uploads are only posted");
     if (!is_handoff_token(token)) return refuse(request, 400, "an upload needs a token of 32 hexadecimal digits");
-    std::size_t expected = 0;
-    if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request))
-        expected = static_cast<std::size_t>(std::max<goffset>(0, soup_message_headers_get_content_length(h)));
+    const std::size_t expected = announced_length(request);
+    if (expected > kMaxUpload) return refuse(request, 413, too_large());
     auto* pending = new PendingUpload{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
                                       webkit_uri_scheme_request_get_http_body(request), 204, {}};
     shell.workers.execute([&shell, pending, token = std::move(token), expected] {

@@ -1,6 +1,6 @@
 // Large bodies between the page and the shell in the real window: a big reply is fetched from a
-// one-time address and arrives exactly as the dispatcher wrote it, file bytes go up as a request
-// body and land on disk unchanged, and neither address answers twice.
+// one-time address and arrives exactly as the dispatcher wrote it, file bytes in any form a view
+// holds go up as a request body and land on disk unchanged, and neither address answers twice.
 #include <gtest/gtest.h>
 
 #include "base/sha256.h"
@@ -129,6 +129,40 @@ TEST(BridgeHandoffEndToEnd, BigRepliesAndUploadsTakeOneTimeAddresses) {
     EXPECT_EQ(status("zelk://localhost/__upload/not-a-token", "{ method: 'POST', body: 'x' }"), 400);
     EXPECT_EQ(status(upload_url), 405);
     EXPECT_EQ(status(reply_url, "{ method: 'POST', body: 'x' }"), 405);
+
+    // Every form of bytes a view may hold saves exactly its bytes: a Blob, a bare buffer, a view
+    // over part of a larger buffer (not the whole buffer), and a wider typed array (its bytes).
+    const std::string out = Json((tmp / "out").string()).dump();
+    const Json forms = in_page(*wd, "const base = " + out + ";"
+                                    "const all = new Uint8Array(1 << 20);"
+                                    "for (let i = 0; i < all.length; i++) all[i] = (i * 13 + (i >> 9)) & 255;"
+                                    "const save = (name, data) =>"
+                                    "  bridge.invoke('write_file', { path: base + name, data });"
+                                    "await save('/blob.bin', new Blob([all]));"
+                                    "await save('/buffer.bin', all.buffer);"
+                                    "await save('/part.bin', all.subarray(1000, 1000 + 70001));"
+                                    "const wide = new Uint16Array([0x0201, 0xfffe]);"
+                                    "await save('/wide.bin', wide);"
+                                    "return true;");
+    EXPECT_EQ(forms, true) << forms.dump();
+    std::string all(1 << 20, '\0');
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>((i * 13 + (i >> 9)) & 255);
+    EXPECT_TRUE(read_all(tmp / "out" / "blob.bin") == all) << "a Blob's bytes differ";
+    EXPECT_TRUE(read_all(tmp / "out" / "buffer.bin") == all) << "an ArrayBuffer's bytes differ";
+    EXPECT_TRUE(read_all(tmp / "out" / "part.bin") == all.substr(1000, 70001)) << "a view must send only its own bytes";
+    EXPECT_EQ(read_all(tmp / "out" / "wide.bin"), std::string("\x01\x02\xfe\xff", 4));
+
+    // Too many bytes are refused before they travel, naming the argument; an upload announcing
+    // too many is refused before its body is read.
+    const Json huge = in_page(*wd, "return await bridge.invoke('write_file', { path: " + out +
+                                       " + '/huge.bin', data: new Uint8Array((512 << 20) + 1) });");
+    EXPECT_EQ(huge.value("error", ""), "the bytes of `data` are larger than 512 MiB") << huge.dump();
+    EXPECT_FALSE(fs::exists(tmp / "out" / "huge.bin"));
+    const Json announced = in_page(*wd, "const r = await fetch('zelk://localhost/__upload/" + std::string(32, 'a') +
+                                            "', { method: 'POST', headers: { 'X-Upload-Length': '" +
+                                            std::to_string((512u << 20) + 1) + "' }, body: 'x' });"
+                                            "return [r.status, await r.text()];");
+    EXPECT_EQ(announced, (Json{413, "the upload is larger than 512 MiB"}));
 
     // The older forms of file contents still save.
     const Json older = in_page(*wd, "await bridge.invoke('write_file', { path: " + Json((tmp / "out" / "b64.bin").string()).dump() +

@@ -26,6 +26,8 @@ TEST(BridgeScript, ReplyEnvelopes) {
 // The page script builds the upload address itself: it must be the one the shell serves.
 TEST(BridgeScript, PostsUploadsWhereTheShellTakesThem) {
     EXPECT_NE(bridge_script().find("'zelk://localhost" + std::string(kUploadPath) + "'"), std::string_view::npos);
+    // Without the length the page names, the shell reads the body in small pieces.
+    EXPECT_NE(bridge_script().find("'" + std::string(kUploadLengthHeader) + "'"), std::string_view::npos);
 }
 
 }  // namespace

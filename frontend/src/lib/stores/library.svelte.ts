@@ -11,8 +11,9 @@ export const CATALOG_LIMIT = 50000;
 // list takes seconds to build, carry over and parse, and the first screen needs a few dozen.
 export const FIRST_PAGE = 200;
 // The catalog comes over in slices of this many fonts: the page parses each reply in one go
-// and cannot paint meanwhile, so a slice is what a user may wait without noticing.
-export const CATALOG_SLICE = 2500;
+// and cannot paint meanwhile, so a slice is what a user may wait without noticing (about 1.5 MB
+// of reply, a few tens of milliseconds on a busy machine).
+export const CATALOG_SLICE = 1000;
 export const SLICES_AHEAD = 3;
 
 export type LibraryStatus = 'idle' | 'ready' | 'scanning' | 'error';
@@ -23,6 +24,26 @@ interface SearchStep {
   category: string;
   indices: number[];
   matches: FontRecord[];
+}
+
+// What one load has taken in so far. Each slice's search texts and families are worked out as it
+// comes, so showing the list never costs a pass over all of it.
+class CatalogLoad {
+  readonly fonts: FontRecord[] = [];
+  readonly hay: string[] = [];
+  readonly families = new Set<string>();
+  readonly #ids = new Set<string>();
+
+  // A font added while the slices come shifts the later ones: it is met twice, and kept once.
+  add(slice: readonly FontRecord[]) {
+    for (const font of slice) {
+      if (this.#ids.has(font.id)) continue;
+      this.#ids.add(font.id);
+      this.fonts.push(font);
+      this.hay.push(searchHay(font));
+      this.families.add(font.familyName);
+    }
+  }
 }
 
 export class LibraryStore {
@@ -55,19 +76,19 @@ export class LibraryStore {
   async loadCatalog() {
     const newest = this.#loads.start();
     try {
-      let fonts: FontRecord[] = [];
       const growing = !this.loaded;
+      const load = new CatalogLoad();
       if (growing) {
-        fonts = await listFonts({ limit: FIRST_PAGE });
+        const first = await listFonts({ limit: FIRST_PAGE });
         if (!newest()) return;
-        this.#take(fonts, fonts.length >= FIRST_PAGE);
+        load.add(first);
+        this.#take(load, first.length >= FIRST_PAGE);
         if (!this.partial) return;
       }
-      const ids = new Set(fonts.map((f) => f.id));
       // Once the catalog is known to go on, a few slices are asked for ahead, so the native side
       // builds them while the page takes in the one before; past the end they come back empty.
       // A reload asks for one slice first: most libraries fit in it.
-      let asked = fonts.length;
+      let asked = load.fonts.length;
       const ahead: Promise<FontRecord[]>[] = [];
       const ask = () => {
         if (asked >= CATALOG_LIMIT) return;
@@ -83,37 +104,31 @@ export class LibraryStore {
       else ask();
       // Each showing costs the views a pass over the whole list, so a growing list is shown
       // again only once it has doubled, and when complete: a few passes in all, not one a slice.
-      let shown = fonts.length;
-      let unshown: FontRecord[] = [];
+      let shown = load.fonts.length;
       for (let more = true; more; ) {
         const got = await ahead.shift()!;
         if (!newest()) return;
         if (got.length === CATALOG_SLICE) fillAhead();
         more = got.length === CATALOG_SLICE && ahead.length > 0;
-        // A font added while the slices come shifts the later ones: it is met twice, and kept once.
-        const fresh = got.filter((f) => !ids.has(f.id));
-        for (const f of fresh) ids.add(f.id);
-        fonts = fonts.concat(fresh);
+        load.add(got);
         if (growing) {
-          unshown = unshown.concat(fresh);
-          if (more && fonts.length < 2 * shown) continue;
-          this.#take(fonts, more, unshown);
-          shown = fonts.length;
-          unshown = [];
-        } else if (!more) this.#take(fonts, false);
+          if (more && load.fonts.length < 2 * shown) continue;
+          this.#take(load, more);
+          shown = load.fonts.length;
+        } else if (!more) this.#take(load, false);
       }
     } catch (err) {
       if (newest()) this.error = errorText(err);
     }
   }
 
-  // `added` is what `fonts` has beyond the list held now, when that is all that changed.
-  #take(fonts: FontRecord[], partial: boolean, added?: FontRecord[]) {
-    this.searchHay = added ? this.searchHay.concat(added.map(searchHay)) : fonts.map(searchHay);
-    this.allFonts = fonts;
+  // The load goes on growing after a showing, so the lists shown are copies of what it holds.
+  #take(load: CatalogLoad, partial: boolean) {
+    this.searchHay = load.hay.slice();
+    this.allFonts = load.fonts.slice();
     this.loaded = true;
     this.partial = partial;
-    this.rebuildStats();
+    this.stats = { fonts: load.fonts.length, families: load.families.size };
     this.applyFilters();
   }
 
@@ -150,13 +165,6 @@ export class LibraryStore {
     const matches = indices.map((i) => all[i]);
     steps.push({ fonts: all, query: q, category: c, indices, matches });
     this.fonts = matches;
-  }
-
-  rebuildStats() {
-    this.stats = {
-      fonts: this.allFonts.length,
-      families: new Set(this.allFonts.map((f) => f.familyName)).size
-    };
   }
 
   async #loadFamilies() {

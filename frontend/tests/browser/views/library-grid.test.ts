@@ -15,6 +15,7 @@ const columns = (s: Session) => grid(s).getAttribute('data-columns');
 const count = (s: Session) => s.page.locator('[data-library-count]').textContent();
 // The store's first page: what a first load shows before the whole catalog.
 const FIRST_PAGE = 200;
+const CATALOG_SLICE = 1000;
 
 const named = (id: string, familyName: string, extra = {}) =>
   makeFontRecord({ id, sha256: id, familyName, fullName: `${familyName} Regular`, postscriptName: `${familyName}-Regular`, ...extra });
@@ -73,7 +74,7 @@ describe('library grid', () => {
     await session.page.getByRole('button', { name: 'All Fonts' }).click();
     await expect.poll(() => count(session!)).toBe(`· ${fonts.length} fonts`);
     expect((await footer.textContent())?.replace(/\s+/g, ' ')).toMatch(new RegExp(` families · ${fonts.length} total$`));
-    expect(session.bridge!.callsOf('list_fonts')).toEqual([{ limit: FIRST_PAGE }, { limit: 2500, offset: FIRST_PAGE }, { limit: 2500, offset: FIRST_PAGE + 2500 }, { limit: 2500, offset: FIRST_PAGE + 5000 }]);
+    expect(session.bridge!.callsOf('list_fonts')).toEqual([{ limit: FIRST_PAGE }, { limit: CATALOG_SLICE, offset: FIRST_PAGE }, { limit: CATALOG_SLICE, offset: FIRST_PAGE + CATALOG_SLICE }, { limit: CATALOG_SLICE, offset: FIRST_PAGE + 2 * CATALOG_SLICE }]);
   });
 
   it('search filters once per pause, by the last text; min x-height keeps 0.5 and drops 0.499', async () => {

@@ -151,6 +151,7 @@ describe('library store loads and scans', () => {
     rest.resolve();
     await load;
     expect([store.partial, store.allFonts, store.searchHay.length, store.stats.fonts]).toEqual([false, fonts, size, size]);
+    expect(store.stats.families).toBe(new Set(fonts.map((f) => f.familyName)).size);
     expect(store.searchHay).toEqual(fonts.map(searchHay));
     expect(store.fonts).toEqual(fonts.filter((f) => f.fullName.toLowerCase().includes('bold')));
     expect(bridge.calls.map((c) => [c.command, c.args])).toEqual([
@@ -202,12 +203,16 @@ describe('library store loads and scans', () => {
       [4, FIRST_PAGE + CATALOG_SLICE * 3],
       [5, fonts.length]
     ];
+    const held: [FontRecord[], number][] = [];
     for (const [come, shown] of steps) {
       gates[come - 1].resolve();
       await settle();
       expect([come, store.allFonts.length, store.searchHay.length]).toEqual([come, shown, shown]);
+      held.push([store.allFonts, shown]);
     }
     await load;
+    // A list once shown never grows under the views that hold it.
+    expect(held.map(([list]) => list.length)).toEqual(held.map(([, shown]) => shown));
     expect([store.partial, store.allFonts, store.stats.fonts]).toEqual([false, fonts, fonts.length]);
     expect(store.searchHay).toEqual(fonts.map(searchHay));
   });
