@@ -11,7 +11,10 @@ indexed at the first start as a user's first start does), waits START_S for the 
   - a mode switch: the title bar's mode button, SWITCHES times between light and dark, each
     watched for SWITCH_WATCH_S: the longest main-thread task (the longest stall of a timer that
     asks to run every TIMER_MS, less that period) and the longest gap between frames
-    (goal: no task over 100 ms), as the worst switch and the median one.
+    (goal: no task over 100 ms), as the worst switch and the median one; then where the
+    processor time of a median switch goes in the web process, by thread: its main thread, the
+    software GL rasterizer's threads (llvmpipe), the compositor and painting workers, each less
+    what the same watch costs with no switch.
 
     bench/idle_window.py [--app PATH] [--cli PATH]
 
@@ -67,6 +70,8 @@ requestAnimationFrame(frame);
 setTimeout(() => button.click(), 50);
 return null;
 """ % (SWITCH_WATCH_S * 1000, TIMER_MS, TIMER_MS, TIMER_MS)
+# The same watch with no click: what watching alone costs each thread.
+WATCH_ONLY = SWITCH.replace("button.click()", "void button")
 
 
 def cpu_seconds(pids):
@@ -79,6 +84,31 @@ def cpu_seconds(pids):
         except (OSError, IndexError, ValueError):
             pass
     return total
+
+
+def thread_seconds(pids):
+    """Processor seconds of the web processes' threads, by kind: the main thread apart, the others
+    by their name without its number (llvmpipe-0 and llvmpipe-1 are one kind)."""
+    kinds = {}
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                if not f.read().startswith("WebKitWebProc"):
+                    continue
+            tids = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            name = stat[stat.index("(") + 1:stat.rindex(")")]
+            kind = "main thread" if tid == str(pid) else name.rstrip("0123456789-") or name
+            fields = stat.rsplit(")", 1)[1].split()
+            kinds[kind] = kinds.get(kind, 0.0) + (int(fields[11]) + int(fields[12])) / TICK
+    return kinds
 
 
 def share(marker, action=None):
@@ -95,24 +125,48 @@ def execute(port, session, script):
     return call(port, "POST", f"/session/{session}/execute/sync", {"script": script, "args": []})
 
 
-def mode_switches(port, session):
-    """The watched switches that changed the mode (the button also passes through 'system')."""
+def watched(port, session, script, pids):
+    """One watch: what the page saw, with the processor seconds each kind of thread spent."""
+    before = thread_seconds(pids)
+    execute(port, session, script)
+    time.sleep(SWITCH_WATCH_S)
+    seen = None
+    for _ in range(200):
+        seen = execute(port, session, "return window.__benchSwitch;")
+        if seen and seen.get("done"):
+            break
+        time.sleep(0.05)
+    after = thread_seconds(pids)
+    if seen:
+        seen["threads"] = {k: after[k] - before.get(k, 0.0) for k in after}
+    return seen
+
+
+def mode_switches(port, session, pids):
+    """The watched switches that changed the mode (the button also passes through 'system'),
+    and the median processor seconds by kind of thread of watches with no switch."""
+    quiet = [watched(port, session, WATCH_ONLY, pids) or {} for _ in range(3)]
     switches = []
     for _ in range(3 * SWITCHES):
-        execute(port, session, SWITCH)
-        time.sleep(SWITCH_WATCH_S)
-        seen = None
-        for _ in range(200):
-            seen = execute(port, session, "return window.__benchSwitch;")
-            if seen and seen.get("done"):
-                break
-            time.sleep(0.05)
+        seen = watched(port, session, SWITCH, pids)
         if seen and seen.get("switched"):
             switches.append(seen)
         if len(switches) == SWITCHES:
             break
         time.sleep(0.5)
-    return switches
+    kinds = {k for q in quiet for k in q.get("threads", {})}
+    idle = {k: statistics.median(q.get("threads", {}).get(k, 0.0) for q in quiet) for k in kinds}
+    return switches, idle
+
+
+def thread_breakdown(switches, idle):
+    """Milliseconds a median switch costs each kind of thread over a watch with no switch,
+    largest first; kinds under 5 ms left out."""
+    kinds = {k for s in switches for k in s["threads"]}
+    cost = {k: 1000 * (statistics.median(s["threads"].get(k, 0.0) for s in switches) - idle.get(k, 0.0))
+            for k in kinds}
+    shown = sorted(((ms, k) for k, ms in cost.items() if ms >= 5), reverse=True)
+    return ", ".join(f"{k} {ms:.0f} ms" for ms, k in shown) or "none over 5 ms"
 
 
 def main():
@@ -138,7 +192,7 @@ def main():
         alone = share(home)
         key = "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Shift'}))"
         after_key = share(home, lambda: execute(port, session, key))
-        switches = mode_switches(port, session)
+        switches, idle = mode_switches(port, session, run_processes(home))
         call(port, "DELETE", f"/session/{session}")
     finally:
         driver.terminate()
@@ -157,6 +211,7 @@ def main():
     print(f"mode switch, over {len(switches)} switches: longest main-thread task {max(tasks):.0f} ms"
           f" (median switch {statistics.median(tasks):.0f} ms; goal: none over {TASK_GOAL_MS} ms),"
           f" longest frame gap {max(frames):.0f} ms (median switch {statistics.median(frames):.0f} ms)")
+    print(f"processor time of a median switch in the web process: {thread_breakdown(switches, idle)}")
 
 
 if __name__ == "__main__":
