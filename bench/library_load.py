@@ -241,12 +241,7 @@ def main():
     parser.add_argument("--cli", default=os.path.join(ROOT, "build", "zelk-cli"))
     parser.add_argument("--faces-tool", default=os.path.join(ROOT, "build", "bench", "zelk_face_catalog"))
     args = parser.parse_args()
-    sp.rerun_with_display()
-    try:
-        measure(args)
-    except Exception as e:  # the wrapper hides stderr, where the session noise goes
-        print(f"library_load: {e}")
-        sys.exit(1)
+    sp.run_with_display("library_load", measure, args)
 
 
 if __name__ == "__main__":

@@ -168,12 +168,7 @@ def main():
     parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
     parser.add_argument("--cli", default=os.path.join(ROOT, "build", "zelk-cli"))
     args = parser.parse_args()
-    sp.rerun_with_display()
-    try:
-        measure(args)
-    except Exception as e:  # the wrapper hides stderr, where the session noise goes
-        print(f"save_export: {e}")
-        sys.exit(1)
+    sp.run_with_display("save_export", measure, args)
 
 
 if __name__ == "__main__":

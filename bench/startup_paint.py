@@ -254,12 +254,7 @@ def main():
     parser.add_argument("--faces-tool", default=os.path.join(ROOT, "build", "bench", "zelk_face_catalog"))
     parser.add_argument("--data", help="application-data folder zelk starts on (copied for each run)")
     args = parser.parse_args()
-    rerun_with_display()
-    try:
-        measure(args)
-    except Exception as e:  # the wrapper hides stderr, where the session noise goes
-        print(f"startup_paint: {e}")
-        sys.exit(1)
+    run_with_display("startup_paint", measure, args)
 
 
 def make_face_catalog(tool, work):
@@ -327,6 +322,17 @@ def measure(args):
               f"first contentful paint {m['fcp'] / bare['fcp']:.2f}x, "
               f"peak memory {m['peak_mib'] / bare['peak_mib']:.2f}x (goal {MEMORY_GOAL:.2f}x)")
     print(f"load average at the end {load_average()}", flush=True)
+
+
+def run_with_display(name, measure, args):
+    """Runs `measure(args)` where a window can open; a failure is printed, since the wrapper
+    hides stderr, where the session noise goes."""
+    rerun_with_display()
+    try:
+        measure(args)
+    except Exception as e:
+        print(f"{name}: {e}")
+        sys.exit(1)
 
 
 def rerun_with_display():
