@@ -60,6 +60,9 @@ std::optional<ByteRange> parse_range(std::string_view header, std::uintmax_t siz
     return ByteRange{*a, std::min(*b, size - 1)};
 }
 
+// One answer is read whole into memory; the scan refuses font files past this size too.
+constexpr std::uintmax_t kMaxAnswerBytes = std::uintmax_t{256} << 20;
+
 AssetResponse status_only(int status, std::string text) {
     return {status, "text/plain", std::move(text), {}};
 }
@@ -202,6 +205,11 @@ AssetResponse serve_asset(std::string_view url, std::optional<std::string_view> 
                                                     std::to_string(span.last) + "/" + std::to_string(size));
     }
     std::uintmax_t length = size == 0 ? 0 : span.last - span.first + 1;
+    if (length > kMaxAnswerBytes) {
+        base::log_warn(base::kAppTarget, "asset protocol refused a file larger than {} MiB: {}", kMaxAnswerBytes >> 20,
+                       opened.real.string());
+        return status_only(413, "larger than " + std::to_string(kMaxAnswerBytes >> 20) + " MiB");
+    }
     r.body.resize(length);
     if (!read_exactly(opened.fd.get(), r.body, span.first)) return status_only(500, "read failed");
     return r;

@@ -177,6 +177,19 @@ TEST_F(Served, MissingFileInsideIs404) {
     EXPECT_EQ(serve_asset(url_of(granted / "sub"), std::nullopt, scope).status, 404);
 }
 
+// Answers are read whole into memory: a huge file is refused, while a range of it is served.
+TEST_F(Served, AFileTooLargeToHoldIsRefusedButARangeOfItServes) {
+    const fs::path huge = granted / "huge.ttf";
+    write(huge, "");
+    fs::resize_file(huge, std::uintmax_t{300} << 20);  // sparse: nothing is written to disk
+    auto whole = serve_asset(url_of(huge), std::nullopt, scope);
+    EXPECT_EQ(whole.status, 413);
+    EXPECT_EQ(whole.body, "larger than 256 MiB");
+    auto head = serve_asset(url_of(huge), std::string_view("bytes=0-9"), scope);
+    EXPECT_EQ(head.status, 206);
+    EXPECT_EQ(head.body, std::string(10, '\0'));
+}
+
 TEST(AssetProtocol, ScopePatternsGrantDirectEntries) {
     test::TempDir tmp;
     write(tmp / "res" / "a.ttf", "a");
