@@ -101,6 +101,17 @@ describe('command palette', () => {
     await session.page.locator(`[data-detail-panel="${LIBERTY[9].id}"]`).waitFor();
   });
 
+  it('opened again while it fades out, the palette takes the keyboard again', async () => {
+    session = await openLibrary({ fonts: FONTS });
+    await open(session);
+    await input(session).fill('theme park');
+    await session.page.locator(`[data-entry="font-${THEME.id}"]`).click();
+    await session.page.keyboard.press('Control+k');
+    await expect.poll(() => session!.page.evaluate(() => document.activeElement?.getAttribute('placeholder'))).toBe('Search commands and fonts…');
+    await session.page.keyboard.type('lib');
+    expect(await input(session).inputValue()).toBe('lib');
+  });
+
   it('Escape keeps the query for the next opening, the backdrop empties it', async () => {
     session = await openLibrary({ fonts: FONTS });
     await open(session);
