@@ -20,7 +20,6 @@ indexed at the first start as a user's first start does), waits START_S for the 
 
 Without a display it re-runs itself under dbus-run-session and xvfb-run.
 """
-import argparse
 import json
 import os
 import shutil
@@ -29,8 +28,9 @@ import subprocess
 import tempfile
 import time
 
-from startup_paint import (APP_FOLDER, ROOT, call, end_run, load_average, open_session,
-                           rerun_with_display, run_env, run_processes, seed_update_check, start_driver)
+from startup_paint import (APP_FOLDER, call, end_run, load_average, open_session,
+                           rerun_with_display, run_env, run_processes, seed_update_check, start_driver,
+                           window_bench_options)
 
 START_S = 35
 WINDOW_S = 10
@@ -170,10 +170,7 @@ def thread_breakdown(switches, idle):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
-    parser.add_argument("--cli", default=os.path.join(ROOT, "build", "zelk-cli"))
-    args = parser.parse_args()
+    args = window_bench_options(__doc__).parse_args()
     rerun_with_display()
     home = tempfile.mkdtemp(prefix="zelk-idle-")
     env = run_env(home, system_fonts=True)

@@ -22,7 +22,6 @@ Then, on the same page, where one `list_fonts` with limit 50000 spends its time:
 
     bench/library_load.py [--runs N] [--app PATH] [--cli PATH] [--faces-tool PATH]
 """
-import argparse
 import json
 import os
 import shutil
@@ -235,10 +234,7 @@ def measure(args):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
-    parser.add_argument("--cli", default=os.path.join(ROOT, "build", "zelk-cli"))
+    parser = sp.window_bench_options(__doc__, runs=5)
     parser.add_argument("--faces-tool", default=os.path.join(ROOT, "build", "bench", "zelk_face_catalog"))
     args = parser.parse_args()
     sp.run_with_display("library_load", measure, args)

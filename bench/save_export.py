@@ -18,7 +18,6 @@ page's encoding included), is printed beside them.
 Pin both sides to the same cores: everything this script starts inherits them,
     taskset -c 6,7 bench/save_export.py [--runs N] [--app PATH] [--cli PATH]
 """
-import argparse
 import os
 import shutil
 import statistics
@@ -163,11 +162,7 @@ def measure(args):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--runs", type=int, default=9)
-    parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
-    parser.add_argument("--cli", default=os.path.join(ROOT, "build", "zelk-cli"))
-    args = parser.parse_args()
+    args = sp.window_bench_options(__doc__, runs=9).parse_args()
     sp.run_with_display("save_export", measure, args)
 
 

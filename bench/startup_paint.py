@@ -245,11 +245,8 @@ def one_run(app, data=None, keep=None, windir=None, cli=None, args=(), card=True
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--runs", type=int, default=5)
+    parser = window_bench_options(__doc__, runs=5)
     parser.add_argument("--no-faces", action="store_true", help="leave out the 50000-face catalog")
-    parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
-    parser.add_argument("--cli", default=os.path.join(ROOT, "build", "zelk-cli"))
     parser.add_argument("--bare", default=os.path.join(ROOT, "build", "bench", "zelk_bare_webview"))
     parser.add_argument("--faces-tool", default=os.path.join(ROOT, "build", "bench", "zelk_face_catalog"))
     parser.add_argument("--data", help="application-data folder zelk starts on (copied for each run)")
@@ -322,6 +319,17 @@ def measure(args):
               f"first contentful paint {m['fcp'] / bare['fcp']:.2f}x, "
               f"peak memory {m['peak_mib'] / bare['peak_mib']:.2f}x (goal {MEMORY_GOAL:.2f}x)")
     print(f"load average at the end {load_average()}", flush=True)
+
+
+def window_bench_options(doc, runs=None):
+    """The options every window benchmark takes: the app and zelk-cli to run and, given a default,
+    how many rounds."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    if runs is not None:
+        parser.add_argument("--runs", type=int, default=runs)
+    parser.add_argument("--app", default=os.path.join(ROOT, "build", "zelk"))
+    parser.add_argument("--cli", default=os.path.join(ROOT, "build", "zelk-cli"))
+    return parser
 
 
 def run_with_display(name, measure, args):
