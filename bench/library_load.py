@@ -201,8 +201,7 @@ def measure(args):
                      for _ in range(args.runs)]
             if any("call" not in c for c in calls):
                 raise RuntimeError(f"list_fonts through the bridge failed: {calls!r}")
-            quit_app = "setTimeout(() => window.__ZELK__?.invoke('plugin:process|exit'), 0); return null;"
-            sp.call(port, "POST", f"/session/{session}/execute/sync", {"script": quit_app, "args": []})
+            sp.quit_app(port, session)
         finally:
             driver.terminate()
             driver.wait()

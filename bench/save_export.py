@@ -139,8 +139,7 @@ def measure(args):
                 text.append(r["ms"])
                 for name in os.listdir(out):
                     os.remove(os.path.join(out, name))
-            quit_app = "setTimeout(() => window.__ZELK__?.invoke('plugin:process|exit'), 0); return null;"
-            sp.call(port, "POST", f"/session/{session}/execute/sync", {"script": quit_app, "args": []})
+            sp.quit_app(port, session)
         finally:
             driver.terminate()
             driver.wait()

@@ -191,6 +191,12 @@ def open_session(port, app, args=(), **capabilities):
     return call(port, "POST", "/session", caps)["sessionId"]
 
 
+def quit_app(port, session):
+    """The app quits as a user would have it quit; a session's end only closes its window."""
+    script = "setTimeout(() => window.__ZELK__?.invoke('plugin:process|exit'), 0); return null;"
+    call(port, "POST", f"/session/{session}/execute/sync", {"script": script, "args": []})
+
+
 def one_run(app, data=None, keep=None, windir=None, cli=None, args=(), card=True, system_fonts=False):
     """One launch: {"card", "next", "fcp"} in milliseconds from the launch request, "gap" (the
     longest frame gap after the card), "peak_mib", "late" (the card was there before the watch
@@ -225,9 +231,7 @@ def one_run(app, data=None, keep=None, windir=None, cli=None, args=(), card=True
         if not card:
             time.sleep(FRAMES_SECONDS)
         peak = sum(peak_kib(pid) for pid in run_processes(home) if pid != driver.pid) / 1024.0
-        # The app quits as a user would have it quit; the session's end only closes its window.
-        quit_app = "setTimeout(() => window.__ZELK__?.invoke('plugin:process|exit'), 0); return null;"
-        call(port, "POST", f"/session/{session}/execute/sync", {"script": quit_app, "args": []})
+        quit_app(port, session)
         try:
             call(port, "DELETE", f"/session/{session}")
         except OSError:
